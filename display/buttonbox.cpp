@@ -1,0 +1,3 @@
+#include "display/display.h"
+
+void ButtonBox(int16_t, int16_t, int16_t, int16_t, int16_t) {}

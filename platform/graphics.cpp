@@ -1,0 +1,259 @@
+// The graphics mode: the two pages, the palette, the drawing state and the
+// screen that shows the visual page. Drawing itself is done by draw.cpp and
+// text.cpp; this file holds the state they are handed.
+
+#include "platform/graphics.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "platform/draw.h"
+#include "platform/font.h"
+#include "platform/keyqueue.h"
+#include "platform/page.h"
+#include "platform/png_file.h"
+#include "platform/recorder.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kBadSettingStatus = 2;
+constexpr int kNoScreenStatus = 1;
+constexpr int kWriteFailedStatus = 1;
+constexpr const char* kSystemFontFolder = "/usr/share/hershey-fonts";
+
+// The stroked fonts by number; the others draw no text.
+struct FontSlot {
+  const char* file;
+  Font font;
+  bool tried = false;  // looked for once; a failure is reported once
+  bool loaded = false;
+};
+
+std::array<Page, kPageCount> pages;
+int activePage = 0;
+int visualPage = 0;
+Palette palette = kStandardPalette;  // as displayed: entry 0 follows setbkcolor
+
+uint8_t colour = 15;
+int fillPattern = 1;
+uint8_t fillColour = 15;
+Rect viewport = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+bool clipping = true;
+
+int textFont = 0;
+int textDirection = 0;
+int textMagnification = 1;
+int textHorizontal = 0;
+int textVertical = 2;
+
+std::array<FontSlot, 4> fonts = {{{nullptr, {}}, {"rowmant.jhf", {}}, {nullptr, {}}, {"futural.jhf", {}}}};
+std::string fontFolder;
+
+Settings settings;
+std::unique_ptr<Screen> screen;
+bool recording = false;
+bool writeFailed = false;  // a frame or the screenshot could not be written
+
+[[noreturn]] void Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "armsim: %s\n", message.c_str());
+  std::exit(status);
+}
+
+uint8_t ColourIndex(int value) { return static_cast<uint8_t>(value & (kColourCount - 1)); }
+
+Target DrawingTarget() {
+  const Rect screenRect = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  return {&pages[static_cast<size_t>(activePage)], viewport.left, viewport.top,
+          clipping ? viewport : screenRect};
+}
+
+// The first folder in which the font file is, the initgraph path first.
+std::string FindFontFile(const char* file) {
+  const std::string local = fontFolder.empty() ? file : fontFolder + "/" + file;
+  if (access(local.c_str(), F_OK) == 0) return local;
+  return std::string(kSystemFontFolder) + "/" + file;
+}
+
+FontSlot* CurrentFont() {
+  if (textFont < 0 || textFont >= static_cast<int>(fonts.size())) return nullptr;
+  FontSlot& slot = fonts[static_cast<size_t>(textFont)];
+  if (slot.file == nullptr) return nullptr;
+  if (!slot.tried) {
+    slot.tried = true;
+    const std::string path = FindFontFile(slot.file);
+    std::string error;
+    slot.loaded = LoadFont(path, slot.font, error);
+    if (!slot.loaded) {
+      std::fprintf(stderr, "armsim: warning: font %d (%s): %s; its texts are not drawn\n", textFont,
+                   path.c_str(), error.c_str());
+    }
+  }
+  return slot.loaded ? &slot : nullptr;
+}
+
+// Whether a file can be created or replaced at `path`.
+bool Writable(const std::string& path) {
+  if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+void ResetDrawingState() {
+  for (Page& page : pages) page.fill(0);
+  activePage = 0;
+  visualPage = 0;
+  palette = kStandardPalette;
+  colour = 15;
+  fillPattern = 1;
+  fillColour = 15;
+  viewport = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  clipping = true;
+  textFont = 0;
+  textDirection = 0;
+  textMagnification = 1;
+  textHorizontal = 0;
+  textVertical = 2;
+  for (FontSlot& slot : fonts) {
+    slot.tried = false;
+    slot.loaded = false;
+  }
+}
+
+}  // namespace
+
+void initgraph(int16_t*, int16_t*, const char* path) {
+  std::string error;
+  if (!ReadSettings(settings, error)) Fail(kBadSettingStatus, error);
+  ResetDrawingState();
+  fontFolder = path == nullptr ? "" : path;
+  writeFailed = false;
+
+  if (!settings.screenshotFile.empty() && !Writable(settings.screenshotFile)) {
+    Fail(kWriteFailedStatus, "cannot write the screenshot " + settings.screenshotFile);
+  }
+  recording = !settings.recordDir.empty();
+  if (recording && !StartRecording(settings.recordDir, error)) Fail(kWriteFailedStatus, error);
+
+  if (settings.video == Video::kHeadless) {
+    screen = OpenHeadless();
+  } else {
+    screen = OpenWindow(settings.scale, error);
+    if (screen == nullptr) Fail(kNoScreenStatus, error);
+  }
+  ClearKeys();
+  SetKeySource(screen.get());
+  screen->Show(pages[0], palette);
+}
+
+void closegraph() {
+  if (!settings.screenshotFile.empty()) {
+    std::string error;
+    if (!WritePng(settings.screenshotFile, pages[static_cast<size_t>(visualPage)], palette, error)) {
+      std::fprintf(stderr, "armsim: cannot write the screenshot %s: %s\n",
+                   settings.screenshotFile.c_str(), error.c_str());
+      writeFailed = true;
+    }
+  }
+  StopRecording();
+  recording = false;
+  SetKeySource(nullptr);
+  screen.reset();
+  if (writeFailed) std::exit(kWriteFailedStatus);
+}
+
+void cleardevice() { pages[static_cast<size_t>(activePage)].fill(0); }
+
+void setactivepage(int page) {
+  if (page >= 0 && page < kPageCount) activePage = page;
+}
+
+void setvisualpage(int page) {
+  if (page < 0 || page >= kPageCount) return;
+  visualPage = page;
+  const Page& shown = pages[static_cast<size_t>(page)];
+  if (screen != nullptr) screen->Show(shown, palette);
+  if (recording) {
+    std::string error;
+    if (!RecordFrame(shown, palette, page, error)) {
+      // The frames written so far stay; the session goes on unrecorded and
+      // ends with a failing status.
+      std::fprintf(stderr, "armsim: %s; recording stopped\n", error.c_str());
+      StopRecording();
+      recording = false;
+      writeFailed = true;
+    }
+  }
+}
+
+void setbkcolor(int value) {
+  palette[0] = kStandardPalette[ColourIndex(value)];
+  if (screen != nullptr) screen->Show(pages[static_cast<size_t>(visualPage)], palette);
+}
+
+void setcolor(int value) { colour = ColourIndex(value); }
+
+int getcolor() { return colour; }
+
+void setviewport(int left, int top, int right, int bottom, int clip) {
+  if (left < 0 || top < 0 || right >= kScreenWidth || bottom >= kScreenHeight || left > right ||
+      top > bottom) {
+    return;
+  }
+  viewport = {left, top, right, bottom};
+  clipping = clip != 0;
+}
+
+void setfillstyle(int pattern, int value) {
+  fillPattern = pattern;
+  fillColour = ColourIndex(value);
+}
+
+void line(int x1, int y1, int x2, int y2) { DrawLine(DrawingTarget(), x1, y1, x2, y2, colour); }
+
+void bar(int left, int top, int right, int bottom) {
+  FillRect(DrawingTarget(), left, top, right, bottom, FillPattern(fillPattern), fillColour);
+}
+
+void fillpoly(int count, const int16_t* points) {
+  if (count <= 0 || points == nullptr) return;
+  const Target target = DrawingTarget();
+  FillPolygon(target, count, points, FillPattern(fillPattern), fillColour);
+  for (int i = 0; i < count; ++i) {
+    const int j = (i + 1) % count;
+    DrawLine(target, points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], colour);
+  }
+}
+
+void settextstyle(int font, int direction, int charsize) {
+  textFont = font;
+  textDirection = direction == 1 ? 1 : 0;
+  textMagnification = charsize;
+}
+
+void settextjustify(int horizontal, int vertical) {
+  if (horizontal >= 0 && horizontal <= 2) textHorizontal = horizontal;
+  if (vertical >= 0 && vertical <= 2) textVertical = vertical;
+}
+
+void outtextxy(int x, int y, const char* text) {
+  if (text == nullptr) return;
+  const FontSlot* slot = CurrentFont();
+  if (slot == nullptr) return;
+  const TextLayout layout = {TextScale(textMagnification), textDirection, textHorizontal, textVertical};
+  DrawText(DrawingTarget(), slot->font, layout, x, y, text, colour);
+}
+
+unsigned getpixel(int x, int y) {
+  x += viewport.left;
+  y += viewport.top;
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
+  return pages[static_cast<size_t>(activePage)][static_cast<size_t>(y * kScreenWidth + x)];
+}

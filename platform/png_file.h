@@ -1,0 +1,16 @@
+#pragma once
+// Pages as palette PNGs: 640 x 350, colour type 3, the 16 colours as
+// displayed, each pixel's value its colour index, and a pHYs chunk of 48 : 35
+// so that viewers which honour it show the 4:3 picture.
+
+#include <string>
+
+#include "platform/page.h"
+
+namespace platform {
+
+// On failure returns false, with the reason in `error`, and leaves no file.
+bool WritePng(const std::string& path, const Page& page, const Palette& palette,
+              std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// A screen shows the page on view and hands over the keys typed at it.
+// There are two: the window (window.cpp) and headless (headless.cpp).
+
+#include <memory>
+#include <string>
+
+#include "platform/page.h"
+
+namespace platform {
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Shows the page whole, in the palette as displayed.
+  virtual void Show(const Page& page, const Palette& palette) = 0;
+  // Moves the keys that have come into the key queue. With `wait`, returns
+  // only once at least one key has come; without, it may still wait briefly.
+  virtual void Pump(bool wait) = 0;
+};
+
+std::unique_ptr<Screen> OpenHeadless();
+// nullptr, with a one-line reason in `error`, where no window can be opened.
+// `scale` is the window's size as a multiple of 640 x 480, 0 to pick one.
+std::unique_ptr<Screen> OpenWindow(int scale, std::string& error);
+
+}  // namespace platform

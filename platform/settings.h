@@ -1,0 +1,25 @@
+#pragma once
+// The ARMSIM_* settings, read once when the graphics mode is entered.
+
+#include <string>
+
+namespace platform {
+
+enum class Video { kWindow, kHeadless };
+
+struct Settings {
+  Video video = Video::kWindow;
+  std::string recordDir;       // empty: no recording
+  std::string screenshotFile;  // empty: no screenshot
+  int scale = 0;               // window size as a multiple of 640 x 480; 0: pick one
+};
+
+// The values of the variables, nullptr where one is unset. On a bad value
+// returns false and puts a one-line message, naming the variable, in `error`.
+bool ParseSettings(const char* video, const char* record, const char* screenshot,
+                   const char* scale, Settings& settings, std::string& error);
+
+// ParseSettings over the environment.
+bool ReadSettings(Settings& settings, std::string& error);
+
+}  // namespace platform

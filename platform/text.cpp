@@ -1,0 +1,80 @@
+#include "platform/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/draw.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<double, 10> kScales = {0.45, 0.6, 0.8, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0};
+
+const Glyph* GlyphOf(const Font& font, char c) {
+  const int code = static_cast<unsigned char>(c);
+  if (code < kFirstGlyph || code >= kFirstGlyph + kGlyphCount) return nullptr;
+  return &font.glyphs[static_cast<size_t>(code - kFirstGlyph)];
+}
+
+int Round(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+}  // namespace
+
+double TextScale(int magnification) {
+  const int index = std::clamp(magnification, 1, static_cast<int>(kScales.size())) - 1;
+  return kScales[static_cast<size_t>(index)];
+}
+
+double TextWidth(const Font& font, double scale, const char* text) {
+  int units = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (const Glyph* glyph = GlyphOf(font, *c)) units += glyph->right - glyph->left;
+  }
+  return units * scale;
+}
+
+// Positions are worked out in font units along the text (u) and across it (v,
+// downwards for horizontal text), then scaled and rounded once per point, so
+// that a text looks the same wherever it is drawn.
+void DrawText(const Target& target, const Font& font, const TextLayout& layout, int x, int y,
+              const char* text, uint8_t colour) {
+  const double s = layout.scale;
+  const double width = TextWidth(font, s, text);
+  const double start = layout.horizontal == 1 ? -width / 2 : layout.horizontal == 2 ? -width : 0.0;
+  const double across = layout.vertical == 1   ? (font.capTop + font.baseline) / 2.0
+                        : layout.vertical == 2 ? font.capTop
+                                               : font.baseline;
+  auto place = [&](double u, double v, int& px, int& py) {
+    const int along = Round(start + u * s);
+    const int side = Round((v - across) * s);
+    if (layout.direction == 1) {
+      px = x + side;
+      py = y - along;
+    } else {
+      px = x + along;
+      py = y + side;
+    }
+  };
+
+  int pen = 0;  // font units from the start of the text
+  for (const char* c = text; *c != '\0'; ++c) {
+    const Glyph* glyph = GlyphOf(font, *c);
+    if (glyph == nullptr) continue;
+    int lastX = 0;
+    int lastY = 0;
+    for (int i = 0; i < glyph->count; ++i) {
+      const FontPoint& point = font.points[static_cast<size_t>(glyph->first + i)];
+      int px = 0;
+      int py = 0;
+      place(pen + point.x - glyph->left, point.y, px, py);
+      if (i > 0 && !point.penUp) DrawLine(target, lastX, lastY, px, py, colour);
+      lastX = px;
+      lastY = py;
+    }
+    pen += glyph->right - glyph->left;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "tests/support/run_armsim.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  return text;
+}
+
+}  // namespace
+
+RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
+                    const std::string& input, const std::string& folder) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "ARMSIM_", 7) != 0) environment.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  // Standard input from a file, so that the whole stream is there at once.
+  char inputPath[] = "/tmp/armsim-input-XXXXXX";
+  const int inputFd = mkstemp(inputPath);
+  if (write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
+  lseek(inputFd, 0, SEEK_SET);
+  unlink(inputPath);
+  int errorPipe[2];
+  if (pipe(errorPipe) != 0) return {};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  char binary[] = ARMSIM_BINARY;
+  char* argv[] = {binary, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, binary, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(errorPipe[1]);
+  RunResult result;
+  if (spawned != 0) {
+    close(errorPipe[0]);
+    close(inputFd);
+    result.errors = std::strerror(spawned);
+    return result;
+  }
+  result.errors = ReadAll(errorPipe[0]);
+  close(errorPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The child shared the file offset of its standard input with us.
+  result.inputRead = lseek(inputFd, 0, SEEK_CUR);
+  close(inputFd);
+  return result;
+}
+
+std::string MakeTempFolder() {
+  char path[] = "/tmp/armsim-test-XXXXXX";
+  const char* made = mkdtemp(path);
+  return made == nullptr ? std::string() : std::string(made);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) lines.push_back(line);
+  return lines;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Runs the built armsim as a user would: settings in its environment, key
+// codes on its standard input.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RunResult {
+  int status = -1;     // exit status; -1 when it did not exit normally
+  std::string errors;  // what it wrote on standard error
+  long inputRead = -1; // bytes of standard input it took
+};
+
+// `settings` are NAME=VALUE pairs added to a clean copy of the environment
+// without any ARMSIM_ variable. Runs in `folder` (the current one when empty).
+RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
+                    const std::string& input, const std::string& folder = "");
+
+// A fresh, empty folder under the system's temporary folder.
+std::string MakeTempFolder();
+
+// The lines of a text file, without their newlines.
+std::vector<std::string> ReadLines(const std::string& path);
