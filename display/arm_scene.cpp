@@ -35,8 +35,11 @@ void DrawBone(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t width) {
   // yields; unsigned, it is defined for all others too.
   const uint32_t squares = static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy);
   const float hyp = static_cast<float>(std::sqrt(static_cast<double>(squares)));
-  const float cost = static_cast<float>(dx / static_cast<double>(hyp));
-  const float sint = static_cast<float>(dy / static_cast<double>(hyp));
+  // Two ends at one point give no direction (the pose never yields one):
+  // the bone is then taken to point right, which leaves a stroke across it
+  // instead of corners from 0 / 0.
+  const float cost = hyp > 0 ? static_cast<float>(dx / static_cast<double>(hyp)) : 1.0f;
+  const float sint = hyp > 0 ? static_cast<float>(dy / static_cast<double>(hyp)) : 0.0f;
 
   int16_t p[8] = {
       CornerX(x1, width, sint, -1), CornerY(y1, width, cost, -1),
