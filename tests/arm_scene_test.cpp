@@ -111,6 +111,9 @@ const std::vector<BoneCase> kBones = {
     // On row 0 the upper side lies at -1.5, truncated to -1: three rows.
     {"width 3 pointing right along row 0", 100, 0, 140, 0, 3,
      {{{100, 1}, {100, -1}, {140, -1}, {140, 1}}}, true, {120, -1}, {120, 1}},
+    // Likewise across column 0: -1.5 gives -1, not -2.
+    {"width 3 pointing up along column 0", 0, 40, 0, 10, 3,
+     {{{1, 40}, {-1, 40}, {-1, 10}, {1, 10}}}, true, {-1, 25}, {1, 25}},
 };
 
 Box CornerBounds(const std::array<Point, 4>& corners) {
