@@ -29,8 +29,12 @@ bool Printable(char c) { return c >= ' ' && c <= '~'; }
 
 // One glyph line, appended to `font`. Returns false for a garbled line.
 bool ParseGlyph(std::string_view line, Glyph& glyph, std::vector<FontPoint>& points) {
+  // The glyph number is not used, but a line without one is no glyph line.
+  int number = 0;
   int pairs = 0;
-  if (line.size() < 10 || !ParseCount(line.substr(5, 3), pairs)) return false;
+  if (line.size() < 10 || !ParseCount(line.substr(0, 5), number) || !ParseCount(line.substr(5, 3), pairs)) {
+    return false;
+  }
   if (pairs < 1 || pairs > kMaxPairs) return false;
   if (line.size() != 8 + 2 * static_cast<size_t>(pairs)) return false;
   for (size_t i = 8; i < line.size(); ++i) {
