@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -102,20 +104,34 @@ bool ParseFont(std::string_view text, Font& font, std::string& error) {
 }
 
 bool LoadFont(const std::string& path, Font& font, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // The folder may be anybody's: only a regular file is read, and opening
+  // never waits (on a named pipe, say).
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    error = "not a regular file";
     return false;
   }
   // One byte more than allowed tells an oversized file from a full one.
   std::string text(kMaxFontFileBytes + 1, '\0');
-  const size_t got = std::fread(text.data(), 1, text.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = "cannot be read";
-    return false;
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      error = "cannot be read";
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
   }
+  close(fd);
   text.resize(got);
   return ParseFont(text, font, error);
 }

@@ -3,6 +3,7 @@
 // it does when one is damaged.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -270,8 +271,11 @@ TEST(FontParser, AnyDamagedByteLeavesGlyphsInsideTheirPoints) {
 TEST(FontParser, RefusesWhatCannotBeRead) {
   const std::string folder = MakeTempFolder();
   WriteFile(folder + "/empty.jhf", "");
+  // A named pipe nobody writes to would block a plain open for ever.
+  ASSERT_EQ(mkfifo((folder + "/pipe.jhf").c_str(), 0600), 0);
   Font font;
-  for (const std::string& path : {folder + "/missing.jhf", folder, folder + "/empty.jhf"}) {
+  for (const std::string& path :
+       {folder + "/missing.jhf", folder, folder + "/empty.jhf", folder + "/pipe.jhf"}) {
     SCOPED_TRACE(path);
     std::string error;
     EXPECT_FALSE(LoadFont(path, font, error));

@@ -53,6 +53,7 @@ TEST(Program, RecordsEachFrameOnAlternatePagesAsPalettePngs) {
     for (uint8_t pixel : image.pixels) ASSERT_LT(pixel, 16);
   }
   EXPECT_FALSE(fs::exists(session.folder + "/rec/frame-000003.png"));
+  fs::remove_all(session.folder);
 }
 
 struct FrameCase {
@@ -106,6 +107,7 @@ TEST(Program, ReadsNothingBehindTheEscape) {
   const Session session = Record(input);
   EXPECT_EQ(session.run.status, 0);
   EXPECT_EQ(session.run.inputRead, 4);
+  fs::remove_all(session.folder);
 }
 
 TEST(Program, WritesTheScreenshotOfThePageOnView) {
@@ -120,6 +122,7 @@ TEST(Program, WritesTheScreenshotOfThePageOnView) {
   EXPECT_EQ(image.height, 350);
   EXPECT_EQ(image.colourType, 3);
   EXPECT_EQ(run.errors, "");
+  fs::remove_all(folder);
 }
 
 TEST(Program, ABadVideoSettingIsOneLineAndStatusTwo) {
