@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libpng-dev hershey-fonts-data
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
-  xvfb xdotool x11-apps x11-utils
+  xvfb xdotool x11-apps x11-utils libx11-dev
 )
 
 install_missing() {

@@ -1,0 +1,19 @@
+#pragma once
+// Turns a page of colour indices into the pixels of a screen's texture. Done
+// once for each frame shown, never for each pixel drawn.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/page.h"
+
+namespace platform {
+
+// Each colour index as one pixel of the texture's format.
+using PixelTable = std::array<uint32_t, kColourCount>;
+
+// Writes the page row by row into `out`, whose rows are `pitchPixels` apart
+// (at least kScreenWidth); what lies between the rows is left alone.
+void ConvertPage(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels);
+
+}  // namespace platform

@@ -1,0 +1,699 @@
+// The window, end to end: the built armsim in a real X server (Xvfb, started
+// by each test on a display of its own), typed at with xdotool, its window's
+// pixels read back from the server. No window manager runs, as in CI.
+//
+// Every wait is bounded: a test that goes wrong fails, it does not hang.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "tests/support/png_read.h"
+#include "tests/support/run_armsim.h"
+
+// Last: Xlib defines macros (None, Status, Bool, ...) that nothing above
+// should see.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartTimeout = 15s;
+constexpr auto kToolTimeout = 15s;
+constexpr auto kExitTimeout = 10s;
+constexpr auto kFrameTimeout = 10s;
+
+// ---------------------------------------------------------------------------
+// Processes
+
+// This process's environment without anything that chooses or reaches a
+// display or sets armsim up, so that each test says exactly what it runs
+// with.
+std::vector<std::string> CleanEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    bool keep = true;
+    for (const char* prefix : {"ARMSIM_", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_"}) {
+      if (text.rfind(prefix, 0) == 0) keep = false;
+    }
+    if (keep) environment.push_back(text);
+  }
+  return environment;
+}
+
+struct SpawnOptions {
+  std::vector<std::string> environment = CleanEnvironment();
+  std::string folder;  // empty: the current one
+  int stdoutFd = -1;   // -1: /dev/null
+  int stderrFd = -1;
+};
+
+// -1 where the program cannot be started. The child gets `deathSignal` when
+// this process ends, so that nothing outlives a test that crashed or was
+// killed for taking too long.
+pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, int deathSignal = SIGKILL) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> environment = options.environment;
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arguments = argv;
+  std::vector<char*> args;
+  for (std::string& argument : arguments) args.push_back(argument.data());
+  args.push_back(nullptr);
+  const pid_t parent = getpid();
+
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent) _exit(127);
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDIN_FILENO);
+  dup2(options.stdoutFd >= 0 ? options.stdoutFd : null, STDOUT_FILENO);
+  dup2(options.stderrFd >= 0 ? options.stderrFd : null, STDERR_FILENO);
+  if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(127);
+  execvpe(args[0], args.data(), envp.data());
+  _exit(127);
+}
+
+// The exit status of the child, or -1 where it did not exit normally within
+// `timeout`; a child still running then is killed.
+int WaitFor(pid_t pid, Clock::duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct ToolResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs an X tool on `display` to its end, at most kToolTimeout.
+ToolResult RunTool(const std::string& display, const std::vector<std::string>& argv) {
+  SpawnOptions options;
+  options.environment.push_back("DISPLAY=" + display);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  options.stdoutFd = out[1];
+  const pid_t pid = Spawn(argv, options);
+  close(out[1]);
+  ToolResult result;
+  if (pid < 0) {
+    close(out[0]);
+    return result;
+  }
+  // Tools say little: read as it comes, so that a full pipe never stalls one.
+  const auto deadline = Clock::now() + kToolTimeout;
+  for (;;) {
+    pollfd ready = {out[0], POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) break;
+    char buffer[512];
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    result.output.append(buffer, static_cast<size_t>(got));
+  }
+  close(out[0]);
+  result.status = WaitFor(pid, std::max<Clock::duration>(deadline - Clock::now(), 1s));
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The X server
+
+class XServer {
+ public:
+  // Xvfb picks a free display itself and names it on a pipe once it takes
+  // connections.
+  explicit XServer(const std::string& screen = "1280x1024x24") {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+    SpawnOptions options;
+    // SIGTERM, so that a server left behind still removes its lock file.
+    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                  "-noreset"},
+                 options, SIGTERM);
+    close(ready[1]);
+    std::string number;
+    const auto deadline = Clock::now() + kStartTimeout;
+    while (pid_ > 0 && number.find('\n') == std::string::npos) {
+      pollfd wait = {ready[0], POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
+      char buffer[16];
+      const ssize_t got = read(ready[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      number.append(buffer, static_cast<size_t>(got));
+    }
+    close(ready[0]);
+    if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
+  }
+
+  ~XServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    WaitFor(pid_, 5s);
+  }
+
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // Empty where the server did not start.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// ---------------------------------------------------------------------------
+// armsim in the window
+
+// Where armsim records frame `number` into `folder`.
+std::string FramePath(const std::string& folder, size_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/rec/frame-%06zu.png", number);
+  return folder + name;
+}
+
+class Armsim {
+ public:
+  // Runs armsim in a fresh folder, recording into its rec/ folder.
+  Armsim(const std::vector<std::string>& settings, const std::string& display)
+      : folder_(MakeTempFolder()) {
+    SpawnOptions options;
+    if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
+    options.environment.push_back("ARMSIM_RECORD=" + folder_ + "/rec");
+    for (const std::string& setting : settings) options.environment.push_back(setting);
+    options.folder = folder_;
+    const int errors = open((folder_ + "/errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    options.stderrFd = errors;
+    pid_ = Spawn({ARMSIM_BINARY}, options);
+    close(errors);
+  }
+
+  ~Armsim() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(folder_);
+  }
+
+  Armsim(const Armsim&) = delete;
+  Armsim& operator=(const Armsim&) = delete;
+
+  pid_t pid() const { return pid_; }
+  const std::string& folder() const { return folder_; }
+  std::string FramePath(size_t number) const { return ::FramePath(folder_, number); }
+  std::vector<std::string> Frames() const { return ReadLines(folder_ + "/rec/frames.tsv"); }
+
+  // Whether at least `count` frames are recorded within kFrameTimeout.
+  bool WaitForFrames(size_t count) const {
+    const auto deadline = Clock::now() + kFrameTimeout;
+    while (Frames().size() < count) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  // The exit status, -1 where armsim did not exit within kExitTimeout.
+  int Wait() {
+    const int status = WaitFor(pid_, kExitTimeout);
+    pid_ = -1;
+    return status;
+  }
+
+  std::string Errors() const {
+    const std::vector<std::string> lines = ReadLines(folder_ + "/errors.txt");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+
+ private:
+  std::string folder_;
+  pid_t pid_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// The window as the X server has it
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, row by row
+
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+int Shift(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// Xlib's own handler ends the process on any error; a failed request here
+// is a failed check instead.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+class XClient {
+ public:
+  explicit XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    XSetErrorHandler(IgnoreXError);
+  }
+  ~XClient() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+
+  // The window's own pixels, read from the server.
+  bool Capture(::Window window, Picture& picture) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) return false;
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    picture.pixels.resize(static_cast<size_t>(picture.width * picture.height));
+    const int red = Shift(image->red_mask);
+    const int green = Shift(image->green_mask);
+    const int blue = Shift(image->blue_mask);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        picture.pixels[static_cast<size_t>(y * picture.width + x)] =
+            static_cast<uint32_t>(((pixel & image->red_mask) >> red) << 16 |
+                                  ((pixel & image->green_mask) >> green) << 8 |
+                                  ((pixel & image->blue_mask) >> blue));
+      }
+    }
+    XDestroyImage(image);
+    return true;
+  }
+
+  // What a window manager sends when the user clicks the window's close
+  // button: WM_DELETE_WINDOW under WM_PROTOCOLS.
+  void RequestClose(::Window window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+};
+
+// ---------------------------------------------------------------------------
+// Helpers of the tests
+
+// armsim's window once it is on view and has the keyboard; 0 where it never
+// shows.
+::Window FindAndFocusWindow(const std::string& display) {
+  const ToolResult found =
+      RunTool(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^armsim$"});
+  if (found.status != 0) return 0;
+  const ::Window window = std::strtoul(found.output.c_str(), nullptr, 10);
+  if (window == 0) return 0;
+  if (RunTool(display, {"xdotool", "windowfocus", "--sync", std::to_string(window)}).status != 0) return 0;
+  return window;
+}
+
+bool TypeKeys(const std::string& display, const std::vector<std::string>& keys) {
+  std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return RunTool(display, argv).status == 0;
+}
+
+// "" where the two PNGs hold the same picture in the same palette.
+std::string PngDifference(const std::string& expectedPath, const std::string& actualPath) {
+  PngImage expected;
+  PngImage actual;
+  std::string error;
+  if (!ReadPng(expectedPath, expected, error) || !ReadPng(actualPath, actual, error)) return error;
+  if (expected.width != actual.width || expected.height != actual.height) return "sizes differ";
+  if (expected.palette != actual.palette) return "palettes differ";
+  for (int y = 0; y < expected.height; ++y) {
+    for (int x = 0; x < expected.width; ++x) {
+      if (expected.At(x, y) != actual.At(x, y)) {
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+               std::to_string(actual.At(x, y)) + ", not " + std::to_string(expected.At(x, y));
+      }
+    }
+  }
+  return "";
+}
+
+// Where the picture lies in a window: the largest 4:3 rectangle, centred;
+// the rest is black.
+struct Frame {
+  int x, y, width, height;
+};
+
+Frame FrameIn(int width, int height) {
+  Frame frame = {0, 0, width, height};
+  if (width * 3 > height * 4) {
+    frame.width = height * 4 / 3;
+  } else {
+    frame.height = width * 3 / 4;
+  }
+  frame.x = (width - frame.width) / 2;
+  frame.y = (height - frame.height) / 2;
+  return frame;
+}
+
+// The page pixel under the middle of window pixel (x, y).
+std::pair<int, int> PagePixelUnder(const Frame& frame, int x, int y, const PngImage& page) {
+  return {static_cast<int>((2L * (x - frame.x) + 1) * page.width / (2L * frame.width)),
+          static_cast<int>((2L * (y - frame.y) + 1) * page.height / (2L * frame.height))};
+}
+
+// Checks the window against the page. Wherever the page pixel under a window
+// pixel and its eight neighbours have one colour, the window shows exactly
+// that colour, whatever the smoothing did at the edges between colours; a
+// pixel more than one away from the frame is black. Returns the first
+// mismatch, "" for none; `checked` counts the frame's pixels compared.
+std::string PictureMismatch(const Picture& picture, const PngImage& page, long& checked) {
+  const Frame frame = FrameIn(picture.width, picture.height);
+  checked = 0;
+  char text[160];
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const bool inside = x >= frame.x && x < frame.x + frame.width && y >= frame.y && y < frame.y + frame.height;
+      if (!inside) {
+        const bool nearFrame = x >= frame.x - 1 && x <= frame.x + frame.width && y >= frame.y - 1 &&
+                               y <= frame.y + frame.height;
+        if (!nearFrame && picture.At(x, y) != 0) {
+          std::snprintf(text, sizeof text, "window pixel (%d, %d), outside the picture, is %06X", x, y,
+                        picture.At(x, y));
+          return text;
+        }
+        continue;
+      }
+      const auto [px, py] = PagePixelUnder(frame, x, y, page);
+      const uint8_t index = page.At(px, py);
+      bool even = true;
+      for (int dy = -1; dy <= 1 && even; ++dy) {
+        for (int dx = -1; dx <= 1 && even; ++dx) {
+          const int nx = std::clamp(px + dx, 0, page.width - 1);
+          const int ny = std::clamp(py + dy, 0, page.height - 1);
+          even = page.At(nx, ny) == index;
+        }
+      }
+      if (!even) continue;
+      ++checked;
+      if (picture.At(x, y) != page.palette[index]) {
+        std::snprintf(text, sizeof text, "window pixel (%d, %d) is %06X, page pixel (%d, %d) %06X", x, y,
+                      picture.At(x, y), px, py, page.palette[index]);
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+// The window pixel in the middle of page pixel (x, y).
+uint32_t WindowColourOverPage(const Picture& picture, const PngImage& page, int x, int y) {
+  const Frame frame = FrameIn(picture.width, picture.height);
+  const int wx = frame.x + static_cast<int>((2L * x + 1) * frame.width / (2L * page.width));
+  const int wy = frame.y + static_cast<int>((2L * y + 1) * frame.height / (2L * page.height));
+  return picture.At(wx, wy);
+}
+
+// Whether `file` is armsim-YYYYMMDD-HHMMSS.png.
+bool IsScreenshotName(const std::string& file) {
+  const std::string pattern = "armsim-dddddddd-dddddd.png";
+  if (file.size() != pattern.size()) return false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const bool digit = file[i] >= '0' && file[i] <= '9';
+    if (pattern[i] == 'd' ? !digit : file[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+long CpuTicks(pid_t pid) {
+  const std::vector<std::string> lines = ReadLines("/proc/" + std::to_string(pid) + "/stat");
+  if (lines.empty()) return -1;
+  // Fields after the name in parentheses: state is field 3, utime 14, stime 15.
+  const std::string& line = lines[0];
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  long utime = -1;
+  long stime = -1;
+  if (std::sscanf(line.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime,
+                  &stime) != 2) {
+    return -1;
+  }
+  return utime + stime;
+}
+
+// The key codes that the typed keys give, as headless standard input.
+const std::string kRight("\x00\x4d", 2);
+const std::string kLeft("\x00\x4b", 2);
+const std::string kUp("\x00\x48", 2);
+
+// ---------------------------------------------------------------------------
+// The tests
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start"; }
+
+  // Starts armsim and waits until its window is on view with the keyboard
+  // and the first frame is recorded.
+  void Start(const std::vector<std::string>& settings = {"ARMSIM_SCALE=1"}) {
+    armsim_ = std::make_unique<Armsim>(settings, server_.display());
+    ASSERT_GT(armsim_->pid(), 0);
+    window_ = FindAndFocusWindow(server_.display());
+    ASSERT_NE(window_, 0u) << "no window; armsim said: " << armsim_->Errors();
+    ASSERT_TRUE(armsim_->WaitForFrames(1)) << armsim_->Errors();
+  }
+
+  // Captures the window until it shows `page` (the latest frame may still
+  // be on its way to the server), at most a few seconds.
+  void ExpectWindowShows(const PngImage& page, int width, int height) {
+    XClient client(server_.display());
+    ASSERT_TRUE(client.connected());
+    Picture picture;
+    std::string mismatch = "no capture";
+    long checked = 0;
+    const auto deadline = Clock::now() + 5s;
+    do {
+      if (client.Capture(window_, picture)) {
+        mismatch = picture.width != width || picture.height != height
+                       ? "the window is " + std::to_string(picture.width) + " x " + std::to_string(picture.height)
+                       : PictureMismatch(picture, page, checked);
+      }
+      if (!mismatch.empty()) std::this_thread::sleep_for(50ms);
+    } while (!mismatch.empty() && Clock::now() < deadline);
+    EXPECT_EQ(mismatch, "");
+    // Most of the screen lies inside areas of one colour: the comparison
+    // above covered it.
+    const Frame frame = FrameIn(width, height);
+    EXPECT_GT(checked, static_cast<long>(frame.width) * frame.height * 8 / 10);
+    // The work area, away from the arm, and the title panel, below the title.
+    EXPECT_EQ(WindowColourOverPage(picture, page, 160, 40), 0x5555FFu);
+    EXPECT_EQ(WindowColourOverPage(picture, page, 600, 250), 0x5555FFu);
+    EXPECT_EQ(WindowColourOverPage(picture, page, 20, 200), 0xFFFFFFu);
+    EXPECT_EQ(WindowColourOverPage(picture, page, 120, 150), 0xFFFFFFu);
+  }
+
+  XServer server_;
+  std::unique_ptr<Armsim> armsim_;
+  ::Window window_ = 0;
+};
+
+TEST_F(WindowTest, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
+  Start();
+  ASSERT_TRUE(TypeKeys(server_.display(), {"1", "Right", "2", "Right", "Right", "Left", "space", "3", "Left", "Up",
+                                           "space", "Escape"}));
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "");
+
+  const std::string folder = MakeTempFolder();
+  const RunResult headless =
+      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", folder + "/rec"}},
+                "1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + kUp + " \x1b");
+  ASSERT_EQ(headless.status, 0) << headless.errors;
+  const std::vector<std::string> expected = ReadLines(folder + "/rec/frames.tsv");
+  // The start-up frame and one for each arrow and space, each key once.
+  EXPECT_EQ(expected.size(), 9u);
+  ASSERT_EQ(armsim_->Frames(), expected);
+  for (size_t i = 1; i <= expected.size(); ++i) {
+    EXPECT_EQ(PngDifference(FramePath(folder, i), armsim_->FramePath(i)), "") << "frame " << i;
+  }
+  fs::remove_all(folder);
+}
+
+TEST_F(WindowTest, AHeldKeyRepeats) {
+  Start();
+  ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right", "sleep", "1.5", "keyup", "Right"}).status, 0);
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  const size_t frames = armsim_->Frames().size();
+  // The start-up frame, the press and at least one repeat.
+  ASSERT_GE(frames, 3u);
+
+  std::string rights;
+  for (size_t i = 1; i < frames; ++i) rights += kRight;
+  const std::string folder = MakeTempFolder();
+  const RunResult headless =
+      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", folder + "/rec"}}, rights + "\x1b");
+  ASSERT_EQ(headless.status, 0) << headless.errors;
+  ASSERT_EQ(ReadLines(folder + "/rec/frames.tsv").size(), frames);
+  EXPECT_EQ(PngDifference(FramePath(folder, frames), armsim_->FramePath(frames)), "");
+  fs::remove_all(folder);
+}
+
+TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
+  struct SizeCase {
+    std::vector<std::string> settings;
+    int width, height;
+  };
+  // By default the largest scale up to 2 that fits the 1280 x 1024 screen.
+  const std::vector<SizeCase> cases = {{{"ARMSIM_SCALE=1"}, 640, 480}, {{}, 1280, 960}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.width);
+    Start(c.settings);
+    // A frame on page 1, so that the window shows what came after start-up.
+    ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
+    ASSERT_TRUE(armsim_->WaitForFrames(2));
+    PngImage page;
+    std::string error;
+    ASSERT_TRUE(ReadPng(armsim_->FramePath(2), page, error)) << error;
+    ExpectWindowShows(page, c.width, c.height);
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    EXPECT_EQ(armsim_->Wait(), 0);
+  }
+}
+
+TEST_F(WindowTest, AResizedWindowKeepsThePictureLetterboxed) {
+  Start();
+  PngImage page;
+  std::string error;
+  ASSERT_TRUE(ReadPng(armsim_->FramePath(1), page, error)) << error;
+  // Wider than 4:3, then taller; the window's corner stays where it was,
+  // so both sizes stay on the screen and can be read back whole.
+  for (const auto& [width, height] : {std::pair{900, 480}, std::pair{500, 700}}) {
+    SCOPED_TRACE(width);
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowsize", "--sync", std::to_string(window_),
+                                          std::to_string(width), std::to_string(height)})
+                  .status,
+              0);
+    ExpectWindowShows(page, width, height);
+  }
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0);
+}
+
+TEST_F(WindowTest, PrintScreenWritesThePageOnViewAndReachesNothingElse) {
+  Start();
+  ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
+  ASSERT_TRUE(armsim_->WaitForFrames(2));
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Print"}));
+
+  std::vector<std::string> shots;
+  const auto deadline = Clock::now() + kFrameTimeout;
+  while (shots.empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    for (const auto& entry : fs::directory_iterator(armsim_->folder())) {
+      const std::string file = entry.path().filename().string();
+      if (IsScreenshotName(file)) shots.push_back(file);
+    }
+  }
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(PngDifference(armsim_->FramePath(2), armsim_->folder() + "/" + shots[0]), "");
+
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  ASSERT_EQ(armsim_->Wait(), 0);
+  // PrintScreen gave the program no code: no frame came of it.
+  EXPECT_EQ(armsim_->Frames().size(), 2u);
+  EXPECT_EQ(armsim_->Errors(), "");
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  Start();
+  XClient client(server_.display());
+  ASSERT_TRUE(client.connected());
+  client.RequestClose(window_);
+  EXPECT_EQ(armsim_->Wait(), 0);
+  EXPECT_EQ(armsim_->Errors(), "");
+  EXPECT_EQ(armsim_->Frames().size(), 1u);
+}
+
+TEST_F(WindowTest, IdleUsesUnderTwoPercentOfACore) {
+  Start();
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  constexpr int kSeconds = 3;
+  const long before = CpuTicks(armsim_->pid());
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+  const long after = CpuTicks(armsim_->pid());
+  ASSERT_GE(after, before);
+  const double share = static_cast<double>(after - before) / static_cast<double>(ticksPerSecond * kSeconds);
+  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
+  EXPECT_LT(share, 0.02);
+  // Still there and answering.
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0);
+}
+
+TEST(Window, WithoutADisplayItSaysSoInOneLineAndExitsOne) {
+  // No display at all, and one where no server listens.
+  for (const std::string display : {"", ":65000"}) {
+    SCOPED_TRACE(display);
+    Armsim armsim({}, display);
+    ASSERT_GT(armsim.pid(), 0);
+    EXPECT_EQ(armsim.Wait(), 1);
+    const std::string errors = armsim.Errors();
+    EXPECT_NE(errors.find("ARMSIM_VIDEO=headless"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(armsim.Frames().empty());
+  }
+}
+
+}  // namespace
