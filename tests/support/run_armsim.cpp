@@ -24,7 +24,7 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
-                    const std::string& input, const std::string& folder) {
+                    const std::string& input, const std::string& folder, ClosedStreams closed) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "ARMSIM_", 7) != 0) environment.emplace_back(*entry);
@@ -45,9 +45,21 @@ RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& sett
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+  if (closed.input) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  }
+  if (closed.errors) {
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+  }
   posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+  // Neither the input file nor the pipe may stay open in the child under
+  // another number: a closed stream would not be closed.
+  posix_spawn_file_actions_addclose(&actions, inputFd);
+  posix_spawn_file_actions_addclose(&actions, errorPipe[1]);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   char binary[] = ARMSIM_BINARY;
   char* argv[] = {binary, nullptr};
@@ -68,7 +80,7 @@ RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& sett
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   // The child shared the file offset of its standard input with us.
-  result.inputRead = lseek(inputFd, 0, SEEK_CUR);
+  if (!closed.input) result.inputRead = lseek(inputFd, 0, SEEK_CUR);
   close(inputFd);
   return result;
 }
