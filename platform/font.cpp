@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -97,21 +99,35 @@ bool ParseFont(std::string_view text, Font& font, std::string& error) {
   return true;
 }
 
+// Only a plain file is read: a named pipe or a device of the font's name
+// would hold the program up or feed it without end.
 bool LoadFont(const std::string& path, Font& font, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    error = "not a plain file";
     return false;
   }
   // One byte more than allowed tells an oversized file from a full one.
   std::string text(kMaxFontFileBytes + 1, '\0');
-  const size_t got = std::fread(text.data(), 1, text.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = "cannot be read";
-    return false;
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t chunk = read(fd, text.data() + got, text.size() - got);
+    if (chunk < 0 && errno == EINTR) continue;
+    if (chunk < 0) {
+      error = std::string("cannot be read: ") + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (chunk == 0) break;
+    got += static_cast<size_t>(chunk);
   }
+  close(fd);
   text.resize(got);
   return ParseFont(text, font, error);
 }

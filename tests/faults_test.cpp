@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tests/support/png_read.h"
@@ -103,6 +104,8 @@ const std::vector<Damage> kDamages = {
        WriteFile(path, text);
      }},
     {"a folder of that name", [](const std::string& path, const std::string&) { fs::create_directory(path); }},
+    // Nobody writes to it: reading would wait for ever.
+    {"a named pipe of that name", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0644); }},
 };
 
 class DamagedFont : public testing::Test {

@@ -1,24 +1,60 @@
 #include "tests/support/run_armsim.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
 
-std::string ReadAll(int fd) {
+using Clock = std::chrono::steady_clock;
+
+// How long one run may take before it is taken for hung and killed, so that
+// a program that waits for ever fails its test instead of holding it up.
+constexpr std::chrono::seconds kTimeLimit(60);
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// What the child writes on `fd` until it closes it or the time is up.
+std::string ReadUntil(int fd, Clock::time_point deadline) {
   std::string text;
   char buffer[4096];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  pollfd waiting = {fd, POLLIN, 0};
+  while (poll(&waiting, 1, MillisecondsLeft(deadline)) > 0) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
   return text;
+}
+
+// The child's wait status; a child still running at the deadline is killed.
+int WaitUntil(pid_t pid, Clock::time_point deadline, bool& killed) {
+  int status = 0;
+  killed = false;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (MillisecondsLeft(deadline) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      killed = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return status;
 }
 
 }  // namespace
@@ -74,11 +110,13 @@ RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& sett
     result.errors = std::strerror(spawned);
     return result;
   }
-  result.errors = ReadAll(errorPipe[0]);
+  const Clock::time_point deadline = Clock::now() + kTimeLimit;
+  result.errors = ReadUntil(errorPipe[0], deadline);
   close(errorPipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  bool killed = false;
+  const int status = WaitUntil(pid, deadline, killed);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (killed) result.errors += "(killed: still running after " + std::to_string(kTimeLimit.count()) + " s)\n";
   // The child shared the file offset of its standard input with us.
   if (!closed.input) result.inputRead = lseek(inputFd, 0, SEEK_CUR);
   close(inputFd);

@@ -7,7 +7,8 @@
 #include <vector>
 
 struct RunResult {
-  int status = -1;     // exit status; -1 when it did not exit normally
+  int status = -1;     // exit status; -1 when it did not exit normally, or was
+                       // killed for running longer than a minute
   std::string errors;  // what it wrote on standard error
   long inputRead = -1; // bytes of standard input it took
 };
