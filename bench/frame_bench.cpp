@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "arm/kinematics.h"
@@ -178,6 +179,9 @@ BENCHMARK(BM_StaticScreenFloor);
 // The console table as usual, and the time of each run kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // In colour on a terminal only.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       // With repetitions the median stands for the benchmark.
