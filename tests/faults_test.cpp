@@ -180,10 +180,15 @@ TEST_F(DamagedFont, AGoodFontInTheCurrentFolderIsTakenFirst) {
   const PngImage shot = LoadPng(folder + "/shot.png");
   ASSERT_EQ(shot.pixels.size(), whole.pixels.size());
   int changed = 0;
+  int inked = 0;  // the name's dark and light grey, on the white panel
   for (int y = 3; y <= 32; ++y) {
-    for (int x = 3; x <= 137; ++x) changed += shot.At(x, y) != whole.At(x, y);
+    for (int x = 3; x <= 137; ++x) {
+      changed += shot.At(x, y) != whole.At(x, y);
+      inked += shot.At(x, y) == 7 || shot.At(x, y) == 8;
+    }
   }
   EXPECT_GT(changed, 0);
+  EXPECT_GT(inked, 0);
   fs::remove_all(folder);
 }
 
