@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs armsim or its tests.
-#   ./build.sh run    install what is missing, build, start the simulator
-#   ./build.sh test   install what is missing, build, run the whole test suite
+#   ./build.sh run             install what is missing, build, start the simulator
+#   ./build.sh test            install what is missing, build, run the whole test suite:
+#                                1. the tests (build/)
+#                                2. the tests again under AddressSanitizer and
+#                                   UndefinedBehaviorSanitizer, a long random
+#                                   session among them (build-asan/)
+#                                3. recorded sessions under valgrind (build/)
+#                                4. each fuzzer for FUZZ_SECONDS, 60 by default (build-fuzz/)
+#   ./build.sh bench           build, run the benchmarks, measure a session's peak memory
+#   ./build.sh fuzz [SECONDS]  build the fuzzers and run each for SECONDS (600 by default)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev hershey-fonts-data
+  libsdl2-dev libpng-dev zlib1g-dev hershey-fonts-data
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-14-dev valgrind time
   xvfb xdotool x11-apps x11-utils libx11-dev
 )
+
+jobs="$(nproc)"
+fuzzers=(font_fuzzer keys_fuzzer)
 
 install_missing() {
   local missing=()
@@ -29,7 +40,100 @@ install_missing() {
 
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build -j "$(nproc)"
+  cmake --build build -j "$jobs"
+}
+
+stage() {
+  echo
+  echo "== $* [at ${SECONDS} s]"
+}
+
+test_sanitized() {
+  stage "the tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARMSIM_SANITIZE=ON -DARMSIM_BENCH=OFF
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+}
+
+# One headless session in a fresh folder under valgrind; fails on any memory
+# error, on memory definitely lost, and unless `frames` frames and the
+# screenshot were written. The function `prepare` runs in the folder first.
+valgrind_session() {
+  local name="$1" keys="$2" frames="$3" prepare="$4"
+  local armsim folder
+  armsim="$(pwd)/build/armsim"
+  folder="$(mktemp -d)"
+  echo "-- $name"
+  (
+    cd "$folder"
+    "$prepare"
+    printf "$keys" | ARMSIM_VIDEO=headless ARMSIM_RECORD=rec ARMSIM_SCREENSHOT=shot.png \
+      valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite "$armsim"
+    local recorded
+    recorded="$(wc -l < rec/frames.tsv)"
+    if [ "$recorded" -ne "$frames" ] || [ ! -s shot.png ]; then
+      echo "expected $frames frames and a screenshot, found $recorded frames" >&2
+      exit 1
+    fi
+  )
+  rm -rf "$folder"
+}
+
+fonts_from_the_system() { :; }
+a_damaged_font() { head -c 2000 /usr/share/hershey-fonts/futural.jhf > futural.jhf; }
+
+test_valgrind() {
+  stage "recorded sessions under valgrind (build/)"
+  # Each joint both ways, the clamp open and closed, other keys in between:
+  # ten frames after the first.
+  local keys='1\x00\x4d\x00\x4d\x00\x4b2\x00\x4b\x00\x4bxyz 3\x00\x4d\x00\x3b\x00\x48 \x80\xff\x1b'
+  valgrind_session "the fonts from the system" "$keys" 11 fonts_from_the_system
+  valgrind_session "a damaged font in the current folder" "$keys" 11 a_damaged_font
+}
+
+# Runs every fuzzer side by side for $1 seconds, each from its seed corpus in
+# fuzz/corpus into build-fuzz/corpus. An input that breaks a target is left in
+# build-fuzz/artifacts.
+fuzz() {
+  local seconds="$1"
+  stage "each fuzzer for $seconds seconds (build-fuzz/)"
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DARMSIM_FUZZ=ON -DARMSIM_BENCH=OFF -DBUILD_TESTING=OFF
+  cmake --build build-fuzz -j "$jobs"
+  mkdir -p build-fuzz/artifacts
+  # The real fonts are seeds too; the largest input is a little over the
+  # largest of them.
+  mkdir -p build-fuzz/corpus/font_fuzzer build-fuzz/corpus/keys_fuzzer
+  cp /usr/share/hershey-fonts/rowmant.jhf /usr/share/hershey-fonts/futural.jhf build-fuzz/corpus/font_fuzzer/
+  local -A max_len=([font_fuzzer]=16384 [keys_fuzzer]=1024)
+  local -A pids=()
+  for fuzzer in "${fuzzers[@]}"; do
+    "./build-fuzz/$fuzzer" -max_total_time="$seconds" -max_len="${max_len[$fuzzer]}" -print_final_stats=1 \
+      -artifact_prefix="build-fuzz/artifacts/$fuzzer-" "build-fuzz/corpus/$fuzzer" "fuzz/corpus/$fuzzer" \
+      > "build-fuzz/$fuzzer.log" 2>&1 &
+    pids[$fuzzer]=$!
+  done
+  local failed=0
+  for fuzzer in "${fuzzers[@]}"; do
+    if wait "${pids[$fuzzer]}"; then
+      echo "$fuzzer: $(grep -E '^#[0-9]+[[:space:]]+DONE' "build-fuzz/$fuzzer.log" | tail -1)"
+    else
+      failed=1
+      tail -n 60 "build-fuzz/$fuzzer.log"
+      echo "$fuzzer found a fault; the input is in build-fuzz/artifacts/. Fix it, then keep the" \
+        "input in fuzz/regressions/$fuzzer/ so that the test suite replays it." >&2
+    fi
+  done
+  return "$failed"
+}
+
+bench() {
+  stage "benchmarks (build/armsim_bench)"
+  ./build/armsim_bench "$@"
+  stage "peak memory of a headless session"
+  printf '1\x00\x4d\x00\x4d \x1b' | ARMSIM_VIDEO=headless /usr/bin/time -v ./build/armsim 2>&1 |
+    grep 'Maximum resident set size'
 }
 
 case "${1:-}" in
@@ -41,10 +145,24 @@ case "${1:-}" in
   test)
     install_missing
     build
-    ctest --test-dir build --output-on-failure -j "$(nproc)"
+    stage "the tests (build/)"
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    test_sanitized
+    test_valgrind
+    fuzz "${FUZZ_SECONDS:-60}"
+    ;;
+  bench)
+    install_missing
+    build
+    shift
+    bench "$@"
+    ;;
+  fuzz)
+    install_missing
+    fuzz "${2:-600}"
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

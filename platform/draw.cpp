@@ -1,10 +1,13 @@
-// Every pixel that drawing puts on a page goes through WriteSpan or PutPixel
-// below, and only after clipping, so no operation can write outside its clip
-// rectangle whatever coordinates it is given.
+// Every pixel that drawing puts on a page is written here, and only after
+// clipping, so no operation can write outside its clip rectangle whatever
+// coordinates it is given. Each operation clips once, before it writes:
+// a rectangle or a polygon to the rows and spans inside, a line to the steps
+// inside; the writing loops then test nothing.
 
 #include "platform/draw.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -32,6 +35,16 @@ bool IsSolid(const Pattern& pattern) {
   return std::all_of(pattern.begin(), pattern.end(), [](uint8_t row) { return row == 0xFF; });
 }
 
+// Division rounded down and up; the divisor is positive.
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
 // Writes screen row y from column x0 to x1 (both included, already clipped)
 // with one row of the pattern: set bits take the colour, clear bits colour 0.
 void WriteSpan(Page& page, int y, int x0, int x1, const Pattern& pattern, uint8_t colour,
@@ -41,12 +54,12 @@ void WriteSpan(Page& page, int y, int x0, int x1, const Pattern& pattern, uint8_
     std::memset(row + x0, colour, static_cast<size_t>(x1 - x0 + 1));
     return;
   }
+  // The pattern's row as eight pixels, for columns 0 to 7 modulo 8.
   const uint8_t bits = pattern[static_cast<size_t>(y & 7)];
-  for (int x = x0; x <= x1; ++x) {
-    row[x] = ((bits >> (7 - (x & 7))) & 1) ? colour : 0;
-  }
+  std::array<uint8_t, 8> pixels;
+  for (int i = 0; i < 8; ++i) pixels[static_cast<size_t>(i)] = ((bits >> (7 - i)) & 1) ? colour : 0;
+  for (int x = x0; x <= x1; ++x) row[x] = pixels[static_cast<size_t>(x & 7)];
 }
-
 
 // Horizontal and vertical lines, and single points, as one clipped run.
 void StraightLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
@@ -72,11 +85,16 @@ const Pattern& FillPattern(int number) {
   return kPatterns[static_cast<size_t>(number)];
 }
 
-// Bresenham's line, in closed form so that clipping can start it anywhere:
-// at step k along the major axis the minor coordinate has moved
-// floor((2k * minor + major) / (2 * major)) pixels, the exact line rounded to
-// the nearest pixel. The steps whose major coordinate lies inside the clip
-// rectangle are found once; only the minor coordinate is tested per pixel.
+// Bresenham's line, in closed form so that clipping can start and stop it
+// anywhere: at step k along the major axis the minor coordinate has moved
+//
+//   f(k) = floor((2k * minor + major) / (2 * major))
+//
+// pixels, the exact line rounded to the nearest pixel. f never decreases, so
+// the steps whose minor coordinate lies inside the clip rectangle are one
+// run, found by solving f(k) >= a and f(k) <= b for k; together with the
+// steps whose major coordinate lies inside, that gives the one run of steps
+// to draw.
 void DrawLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
   x1 += t.originX;
   x2 += t.originX;
@@ -89,8 +107,8 @@ void DrawLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
   const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
   const int major0 = xMajor ? x1 : y1;
   const int minor0 = xMajor ? y1 : x1;
-  const int majorSpan = std::abs(xMajor ? x2 - x1 : y2 - y1);
-  const int minorSpan = std::abs(xMajor ? y2 - y1 : x2 - x1);
+  const int64_t majorSpan = std::abs(xMajor ? x2 - x1 : y2 - y1);
+  const int64_t minorSpan = std::abs(xMajor ? y2 - y1 : x2 - x1);
   const int majorStep = (xMajor ? x2 > x1 : y2 > y1) ? 1 : -1;
   const int minorStep = (xMajor ? y2 > y1 : x2 > x1) ? 1 : -1;
   const int majorLo = xMajor ? t.clip.left : t.clip.top;
@@ -98,30 +116,36 @@ void DrawLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
   const int minorLo = xMajor ? t.clip.top : t.clip.left;
   const int minorHi = xMajor ? t.clip.bottom : t.clip.right;
 
-  int kFirst = majorStep > 0 ? majorLo - major0 : major0 - majorHi;
-  int kLast = majorStep > 0 ? majorHi - major0 : major0 - majorLo;
-  kFirst = std::max(kFirst, 0);
-  kLast = std::min(kLast, majorSpan);
+  // The steps inside along the major axis.
+  int64_t kFirst = std::max(majorStep > 0 ? majorLo - major0 : major0 - majorHi, 0);
+  int64_t kLast = std::min<int64_t>(majorStep > 0 ? majorHi - major0 : major0 - majorLo, majorSpan);
+  // And along the minor axis, f(k) from a to b, unless both ends are inside
+  // (as most lines are): a <= 0 <= f(k) <= minor <= b.
+  const int64_t a = minorStep > 0 ? minorLo - minor0 : minor0 - minorHi;
+  const int64_t b = minorStep > 0 ? minorHi - minor0 : minor0 - minorLo;
+  // f(k) >= a  <=>  2k * minor + major >= 2a * major
+  if (a > 0) kFirst = std::max(kFirst, CeilDiv(2 * a * majorSpan - majorSpan, 2 * minorSpan));
+  // f(k) <= b  <=>  2k * minor + major < 2(b + 1) * major
+  if (b < minorSpan) kLast = std::min(kLast, CeilDiv(2 * (b + 1) * majorSpan - majorSpan, 2 * minorSpan) - 1);
   if (kFirst > kLast) return;
 
-  const int64_t denominator = 2 * static_cast<int64_t>(majorSpan);
-  const int64_t numerator = 2 * static_cast<int64_t>(kFirst) * minorSpan + majorSpan;
-  int minor = minor0 + minorStep * static_cast<int>(numerator / denominator);
+  const int64_t denominator = 2 * majorSpan;
+  const int64_t numerator = 2 * kFirst * minorSpan + majorSpan;
+  const int major = major0 + majorStep * static_cast<int>(kFirst);
+  const int minor = minor0 + minorStep * static_cast<int>(numerator / denominator);
   int64_t error = numerator % denominator;
-  int major = major0 + majorStep * kFirst;
-  for (int k = kFirst; k <= kLast; ++k) {
-    if (minor >= minorLo && minor <= minorHi) {
-      const int x = xMajor ? major : minor;
-      const int y = xMajor ? minor : major;
-      (*t.page)[static_cast<size_t>(y * kScreenWidth + x)] = colour;
-    } else if ((minorStep > 0 && minor > minorHi) || (minorStep < 0 && minor < minorLo)) {
-      return;  // past the clip rectangle for good
-    }
-    major += majorStep;
-    error += 2 * static_cast<int64_t>(minorSpan);
+  const int x = xMajor ? major : minor;
+  const int y = xMajor ? minor : major;
+  uint8_t* pixel = t.page->data() + y * kScreenWidth + x;
+  const ptrdiff_t majorStride = xMajor ? majorStep : majorStep * kScreenWidth;
+  const ptrdiff_t minorStride = xMajor ? minorStep * kScreenWidth : minorStep;
+  for (int64_t k = kFirst; k <= kLast; ++k) {
+    *pixel = colour;
+    pixel += majorStride;
+    error += 2 * minorSpan;
     if (error >= denominator) {
       error -= denominator;
-      minor += minorStep;
+      pixel += minorStride;
     }
   }
 }
@@ -139,12 +163,41 @@ void FillRect(const Target& t, int left, int top, int right, int bottom, const P
   for (int y = top; y <= bottom; ++y) WriteSpan(*t.page, y, left, right, pattern, colour, solid);
 }
 
+namespace {
+
+// A polygon edge as the rows it counts for see it: from its upper end to
+// just above its lower end, clipped. Its crossing of row y is
+// xa + ceil((y - ya) * dx / dy), kept as a whole part and a remainder and
+// moved on by one row at a time.
+struct Edge {
+  int firstRow;
+  int lastRow;
+  int whole;      // xa + floor((y - ya) * dx / dy)
+  int remainder;  // what that floor left, 0 to dy - 1
+  int dy;
+  int wholeStep;  // floor(dx / dy)
+  int remainderStep;
+
+  int Crossing() const { return whole + (remainder > 0 ? 1 : 0); }
+  void NextRow() {
+    whole += wholeStep;
+    remainder += remainderStep;
+    if (remainder >= dy) {
+      remainder -= dy;
+      ++whole;
+    }
+  }
+};
+
+}  // namespace
+
 // Scanline fill of a polygon, by pixel centres: pixel (x, y) is inside when
 // the row through its centre crosses the outline an odd number of times to
 // its left. Three phases:
-//   1. the rows to fill: the polygon's height, clipped;
-//   2. per row, where each edge crosses it, rounded up to the first pixel
-//      centre at or right of the crossing, sorted;
+//   1. the edges, clipped to the rows inside the clip rectangle, each with
+//      its crossing of its first row; sorted by that row;
+//   2. row by row, the crossings of the edges that count for the row, each
+//      rounded up to the first pixel centre at or right of it, sorted;
 //   3. the spans between pairs of crossings, clipped, written.
 // An edge counts for the rows from its upper end to just above its lower end,
 // so a vertex shared by two edges is counted once and flat edges never.
@@ -153,43 +206,70 @@ void FillPolygon(const Target& t, int count, const int16_t* points, const Patter
   if (count < 3) return;
   // Reused from call to call: filling allocates only when a polygon has more
   // edges than any before it.
+  static std::vector<Edge> edges;
+  static std::vector<int> active;  // indices into edges
   static std::vector<int> crossings;
+  edges.clear();
+  active.clear();
   if (crossings.size() < static_cast<size_t>(count)) crossings.resize(static_cast<size_t>(count));
 
-  // 1. Rows.
-  int top = points[1];
-  int bottom = points[1];
-  for (int i = 1; i < count; ++i) {
-    top = std::min<int>(top, points[2 * i + 1]);
-    bottom = std::max<int>(bottom, points[2 * i + 1]);
+  // 1. Edges.
+  const int clipTop = t.clip.top - t.originY;
+  const int clipBottom = t.clip.bottom - t.originY;
+  for (int i = 0; i < count; ++i) {
+    const int j = (i + 1) % count;
+    int xa = points[2 * i], ya = points[2 * i + 1];
+    int xb = points[2 * j], yb = points[2 * j + 1];
+    if (ya == yb) continue;
+    if (ya > yb) {
+      std::swap(xa, xb);
+      std::swap(ya, yb);
+    }
+    Edge edge{};
+    edge.firstRow = std::max(ya, clipTop);
+    edge.lastRow = std::min(yb - 1, clipBottom);
+    if (edge.firstRow > edge.lastRow) continue;
+    edge.dy = yb - ya;
+    const int64_t dx = xb - xa;
+    const int64_t along = static_cast<int64_t>(edge.firstRow - ya) * dx;
+    const int64_t whole = FloorDiv(along, edge.dy);
+    edge.whole = xa + static_cast<int>(whole);
+    edge.remainder = static_cast<int>(along - whole * edge.dy);
+    edge.wholeStep = static_cast<int>(FloorDiv(dx, edge.dy));
+    edge.remainderStep = static_cast<int>(dx - static_cast<int64_t>(edge.wholeStep) * edge.dy);
+    edges.push_back(edge);
   }
-  const int firstRow = std::max(top, t.clip.top - t.originY);
-  const int lastRow = std::min(bottom, t.clip.bottom - t.originY);
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
+
   const int clipLeft = t.clip.left - t.originX;
   const int clipRight = t.clip.right - t.originX;
   const bool solid = IsSolid(pattern);
-
-  for (int y = firstRow; y <= lastRow; ++y) {
-    // 2. Crossings.
+  size_t next = 0;  // the first edge not yet counted
+  for (int y = edges.front().firstRow; next < edges.size() || !active.empty(); ++y) {
+    // 2. Crossings: edges come in at their first row, leave after their last.
+    while (next < edges.size() && edges[next].firstRow == y) active.push_back(static_cast<int>(next++));
     int found = 0;
-    for (int i = 0; i < count; ++i) {
-      const int j = (i + 1) % count;
-      int xa = points[2 * i], ya = points[2 * i + 1];
-      int xb = points[2 * j], yb = points[2 * j + 1];
-      if (ya == yb) continue;
-      if (ya > yb) {
-        std::swap(xa, xb);
-        std::swap(ya, yb);
+    for (size_t i = 0; i < active.size();) {
+      Edge& edge = edges[static_cast<size_t>(active[i])];
+      if (edge.lastRow < y) {
+        active[i] = active.back();
+        active.pop_back();
+        continue;
       }
-      if (y < ya || y >= yb) continue;
-      // x = xa + (y - ya) * (xb - xa) / (yb - ya), rounded up.
-      const int64_t num = static_cast<int64_t>(y - ya) * (xb - xa);
-      const int64_t den = yb - ya;
-      int64_t quotient = num / den;
-      if (num % den != 0 && num > 0) ++quotient;
-      crossings[static_cast<size_t>(found++)] = xa + static_cast<int>(quotient);
+      crossings[static_cast<size_t>(found++)] = edge.Crossing();
+      edge.NextRow();
+      ++i;
     }
-    std::sort(crossings.begin(), crossings.begin() + found);
+    // Mostly two, rarely more than four: insertion sort.
+    for (int i = 1; i < found; ++i) {
+      const int crossing = crossings[static_cast<size_t>(i)];
+      int j = i;
+      for (; j > 0 && crossings[static_cast<size_t>(j - 1)] > crossing; --j) {
+        crossings[static_cast<size_t>(j)] = crossings[static_cast<size_t>(j - 1)];
+      }
+      crossings[static_cast<size_t>(j)] = crossing;
+    }
 
     // 3. Spans: from one crossing up to the pixel before the next.
     for (int i = 0; i + 1 < found; i += 2) {

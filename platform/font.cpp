@@ -103,8 +103,10 @@ bool ParseFont(std::string_view text, Font& font, std::string& error) {
   return true;
 }
 
+// Only a plain file is read: a named pipe or a device of the font's name
+// would hold the program up or feed it without end.
 bool LoadFont(const std::string& path, Font& font, std::string& error) {
-  // The folder may be anybody's: only a regular file is read, and opening
+  // The folder may be anybody's: only a plain file is read, and opening
   // never waits (on a named pipe, say).
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -114,22 +116,22 @@ bool LoadFont(const std::string& path, Font& font, std::string& error) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    error = "not a regular file";
+    error = "not a plain file";
     return false;
   }
   // One byte more than allowed tells an oversized file from a full one.
   std::string text(kMaxFontFileBytes + 1, '\0');
   size_t got = 0;
   while (got < text.size()) {
-    const ssize_t n = read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    const ssize_t chunk = read(fd, text.data() + got, text.size() - got);
+    if (chunk < 0 && errno == EINTR) continue;
+    if (chunk < 0) {
+      error = std::string("cannot be read: ") + std::strerror(errno);
       close(fd);
-      error = "cannot be read";
       return false;
     }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+    if (chunk == 0) break;
+    got += static_cast<size_t>(chunk);
   }
   close(fd);
   text.resize(got);

@@ -4,8 +4,11 @@
 
 #include "platform/graphics.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -98,12 +101,33 @@ FontSlot* CurrentFont() {
   return slot.loaded ? &slot : nullptr;
 }
 
-// Whether a file can be created or replaced at `path`.
-bool Writable(const std::string& path) {
-  if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  return access(folder.c_str(), W_OK | X_OK) == 0;
+// Whether a file can be created or replaced at `path`; if not, why.
+bool Writable(const std::string& path, std::string& reason) {
+  bool ok = false;
+  if (access(path.c_str(), F_OK) == 0) {
+    ok = access(path.c_str(), W_OK) == 0;
+  } else {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    ok = access(folder.c_str(), W_OK | X_OK) == 0;
+  }
+  if (!ok) reason = std::strerror(errno);
+  return ok;
+}
+
+// A file opened later must never take the number of a closed standard
+// stream: the headless keyboard would read it as keys, and warnings would
+// land in frames.tsv or in a frame. A closed one is opened on /dev/null, so
+// that reading it is the end of input and writing to it goes nowhere.
+void KeepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
 }
 
 void ResetDrawingState() {
@@ -130,14 +154,15 @@ void ResetDrawingState() {
 }  // namespace
 
 void initgraph(int16_t*, int16_t*, const char* path) {
+  KeepStandardStreamsOpen();
   std::string error;
   if (!ReadSettings(settings, error)) Fail(kBadSettingStatus, error);
   ResetDrawingState();
   fontFolder = path == nullptr ? "" : path;
   writeFailed = false;
 
-  if (!settings.screenshotFile.empty() && !Writable(settings.screenshotFile)) {
-    Fail(kWriteFailedStatus, "cannot write the screenshot " + settings.screenshotFile);
+  if (!settings.screenshotFile.empty() && !Writable(settings.screenshotFile, error)) {
+    Fail(kWriteFailedStatus, "cannot write the screenshot " + settings.screenshotFile + ": " + error);
   }
   recording = !settings.recordDir.empty();
   if (recording && !StartRecording(settings.recordDir, error)) Fail(kWriteFailedStatus, error);

@@ -4,7 +4,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -59,12 +61,24 @@ bool Encode(FILE* file, const Page& page, const Palette& palette, std::string& e
 
 }  // namespace
 
+// A file that was there before is overwritten in place and never removed,
+// even when writing fails: it may be the user's own, or no plain file at all
+// (a device, say), and removing it would destroy what it was.
 bool WritePng(const std::string& path, const Page& page, const Palette& palette,
               std::string& error) {
   error.clear();
-  FILE* file = std::fopen(path.c_str(), "wb");
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool created = fd >= 0;
+  if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     error = std::strerror(errno);
+    close(fd);
+    if (created) unlink(path.c_str());
     return false;
   }
   bool ok = Encode(file, page, palette, error);
@@ -76,7 +90,7 @@ bool WritePng(const std::string& path, const Page& page, const Palette& palette,
     error = std::strerror(errno);
     ok = false;
   }
-  if (!ok) std::remove(path.c_str());
+  if (!ok && created) unlink(path.c_str());
   return ok;
 }
 

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-// On failure returns false, with the reason in `error`, and leaves no file.
+// On failure returns false, with the reason in `error`, and leaves no file
+// that it created. NOTE: a file already at `path` is overwritten in place and
+// stays, whatever it holds, when writing fails.
 bool WritePng(const std::string& path, const Page& page, const Palette& palette,
               std::string& error);
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,55 @@ TEST(Program, ABadVideoSettingIsOneLineAndStatusTwo) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.errors.find("ARMSIM_VIDEO"), std::string::npos);
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+}
+
+// A long seeded session: every plain code but Escape, every extended key,
+// and a hundred thousand more codes at random, mostly the keys that move the
+// arm. Built with the sanitizers, this is what they watch the program run.
+std::string LongSession() {
+  std::mt19937 random(4711);
+  auto in = [&](uint32_t lo, uint32_t hi) { return lo + random() % (hi - lo + 1); };
+  std::vector<std::string> keys;
+  for (int code = 1; code <= 255; ++code) {
+    if (code != 27) keys.emplace_back(1, static_cast<char>(code));
+  }
+  for (int scan = 0; scan <= 255; ++scan) keys.push_back(std::string(1, '\0') + static_cast<char>(scan));
+  const std::string moves[] = {kRight, std::string("\x00\x4b", 2), "1", "2", "3", " "};
+  size_t length = 0;
+  for (const std::string& key : keys) length += key.size();
+  while (length < 100000) {
+    std::string key;
+    if (in(0, 9) < 7) {
+      key = moves[in(0, 5)];
+    } else if (in(0, 1) == 0) {
+      key = std::string(1, '\0') + static_cast<char>(in(0, 255));
+    } else {
+      key = std::string(1, static_cast<char>(in(1, 255)));
+      if (key[0] == 27) key = "Q";
+    }
+    length += key.size();
+    keys.push_back(key);
+  }
+  std::shuffle(keys.begin(), keys.end(), random);
+  std::string input;
+  for (const std::string& key : keys) input += key;
+  return input + kEscape;
+}
+
+TEST(Program, RunsALongRandomSessionToItsEscape) {
+  const std::string input = LongSession();
+  ASSERT_GT(input.size(), 100000u);
+  const std::string folder = MakeTempFolder();
+  const RunResult run =
+      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_SCREENSHOT", folder + "/shot.png"}}, input);
+  EXPECT_EQ(run.status, 0) << run.errors.substr(0, 4000);
+  EXPECT_EQ(run.errors, "");
+  // The Escape at the end, and only that one, ended it.
+  EXPECT_EQ(run.inputRead, static_cast<long>(input.size()));
+  PngImage image;
+  std::string error;
+  EXPECT_TRUE(ReadPng(folder + "/shot.png", image, error)) << error;
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1,30 +1,66 @@
 #include "tests/support/run_armsim.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
 
-std::string ReadAll(int fd) {
+using Clock = std::chrono::steady_clock;
+
+// How long one run may take before it is taken for hung and killed, so that
+// a program that waits for ever fails its test instead of holding it up.
+constexpr std::chrono::seconds kTimeLimit(60);
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// What the child writes on `fd` until it closes it or the time is up.
+std::string ReadUntil(int fd, Clock::time_point deadline) {
   std::string text;
   char buffer[4096];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  pollfd waiting = {fd, POLLIN, 0};
+  while (poll(&waiting, 1, MillisecondsLeft(deadline)) > 0) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
   return text;
+}
+
+// The child's wait status; a child still running at the deadline is killed.
+int WaitUntil(pid_t pid, Clock::time_point deadline, bool& killed) {
+  int status = 0;
+  killed = false;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (MillisecondsLeft(deadline) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      killed = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return status;
 }
 
 }  // namespace
 
 RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
-                    const std::string& input, const std::string& folder) {
+                    const std::string& input, const std::string& folder, ClosedStreams closed) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "ARMSIM_", 7) != 0) environment.emplace_back(*entry);
@@ -45,9 +81,21 @@ RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& sett
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+  if (closed.input) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  }
+  if (closed.errors) {
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+  }
   posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+  // Neither the input file nor the pipe may stay open in the child under
+  // another number: a closed stream would not be closed.
+  posix_spawn_file_actions_addclose(&actions, inputFd);
+  posix_spawn_file_actions_addclose(&actions, errorPipe[1]);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   char binary[] = ARMSIM_BINARY;
   char* argv[] = {binary, nullptr};
@@ -62,13 +110,15 @@ RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& sett
     result.errors = std::strerror(spawned);
     return result;
   }
-  result.errors = ReadAll(errorPipe[0]);
+  const Clock::time_point deadline = Clock::now() + kTimeLimit;
+  result.errors = ReadUntil(errorPipe[0], deadline);
   close(errorPipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  bool killed = false;
+  const int status = WaitUntil(pid, deadline, killed);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (killed) result.errors += "(killed: still running after " + std::to_string(kTimeLimit.count()) + " s)\n";
   // The child shared the file offset of its standard input with us.
-  result.inputRead = lseek(inputFd, 0, SEEK_CUR);
+  if (!closed.input) result.inputRead = lseek(inputFd, 0, SEEK_CUR);
   close(inputFd);
   return result;
 }

@@ -7,15 +7,24 @@
 #include <vector>
 
 struct RunResult {
-  int status = -1;     // exit status; -1 when it did not exit normally
+  int status = -1;     // exit status; -1 when it did not exit normally, or was
+                       // killed for running longer than a minute
   std::string errors;  // what it wrote on standard error
   long inputRead = -1; // bytes of standard input it took
+};
+
+// Standard streams that the program starts without, as a shell's `<&-` and
+// `2>&-` leave them.
+struct ClosedStreams {
+  bool input = false;   // then `input` is not used and inputRead stays -1
+  bool errors = false;  // then RunResult::errors stays empty
 };
 
 // `settings` are NAME=VALUE pairs added to a clean copy of the environment
 // without any ARMSIM_ variable. Runs in `folder` (the current one when empty).
 RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
-                    const std::string& input, const std::string& folder = "");
+                    const std::string& input, const std::string& folder = "",
+                    ClosedStreams closed = {});
 
 // A fresh, empty folder under the system's temporary folder.
 std::string MakeTempFolder();
