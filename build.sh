@@ -52,8 +52,14 @@ test_sanitized() {
   stage "the tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARMSIM_SANITIZE=ON -DARMSIM_BENCH=OFF
   cmake --build build-asan -j "$jobs"
+  local window_tests='^Window(Test)?\.'
   ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -E "$window_tests"
+  # A window session loads the desktop's libraries (D-Bus, X, GL drivers),
+  # some of which keep memory to the end of the process by design; leak
+  # checks there would report theirs, not ours. Every other check stays on.
+  ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -R "$window_tests"
 }
 
 # One headless session in a fresh folder under valgrind; fails on any memory
