@@ -1,8 +1,5 @@
 // What drawing the screen costs, each figure beside its floor: the time a
-// memset of the bytes the drawing must write takes. The summary after the
-// table gives each ratio.
-//
-//   ./build/armsim_bench
+// memset of the bytes the drawing must write takes.
 //
 // BM_Frame           DrawArm then DrawControls on the hidden page, over a
 //                    fixed sweep of poses and clamp states
@@ -13,13 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "arm/kinematics.h"
@@ -176,47 +170,4 @@ void BM_StaticScreenFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticScreenFloor);
 
-// The console table as usual, and the time of each run kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  // In colour on a terminal only.
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      // With repetitions the median stands for the benchmark.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const double nanoseconds = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (run.run_type == Run::RT_Aggregate || !medians_.count(run.run_name.function_name)) {
-        times_[run.run_name.function_name] = nanoseconds;
-      }
-      if (run.run_type == Run::RT_Aggregate) medians_[run.run_name.function_name] = true;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    for (const char* name : {"BM_Frame", "BM_StaticScreen"}) {
-      const std::string floor = std::string(name) + "Floor";
-      if (!times_.count(name) || !times_.count(floor)) continue;
-      std::printf("%-16s %9.0f ns = %5.2f x its floor (%.0f ns)\n", name, times_.at(name),
-                  times_.at(name) / times_.at(floor), times_.at(floor));
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, bool> medians_;
-};
-
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
