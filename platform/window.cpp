@@ -27,6 +27,7 @@
 #include "platform/png_file.h"
 #include "platform/screen.h"
 #include "platform/window_keys.h"
+#include "platform/window_x11.h"
 
 namespace platform {
 
@@ -381,6 +382,9 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = NoWindow("no display");
     return nullptr;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string(driver) == "x11") {
+    EndOnLostXConnection();
   }
   if (scale == 0) scale = FittingScale();
   SDL_Window* window =
