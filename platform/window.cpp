@@ -4,6 +4,8 @@
 //
 // It needs a display (X11 or Wayland, or the console through KMS). While
 // minimised it shows nothing, and full screen is only what the desktop grants.
+// An X server that goes away ends the process at once (window_x11.h); what a
+// lost Wayland compositor does is left to SDL.
 //
 // The picture is made in two steps, so that all pixel rows look alike:
 //
