@@ -19,6 +19,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
   xvfb xdotool x11-apps x11-utils libx11-dev
+  time
 )
 
 jobs="$(nproc)"

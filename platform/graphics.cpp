@@ -28,6 +28,7 @@ using namespace platform;
 
 constexpr int kBadSettingStatus = 2;
 constexpr int kNoScreenStatus = 1;
+constexpr int kLostScreenStatus = 1;
 constexpr int kWriteFailedStatus = 1;
 constexpr const char* kSystemFontFolder = "/usr/share/hershey-fonts";
 
@@ -152,6 +153,21 @@ void ResetDrawingState() {
 }
 
 }  // namespace
+
+namespace platform {
+
+void LoseDisplay(const std::string& reason) {
+  std::fprintf(stderr, "armsim: lost the display (%s)\n", reason.c_str());
+  // The frames recorded so far are complete; the log of them is closed
+  // here, as nothing else will close it.
+  StopRecording();
+  std::fflush(stdout);
+  // _exit, not exit: exit would run the destructors, and the screen's would
+  // wait for a display that never answers.
+  _exit(kLostScreenStatus);
+}
+
+}  // namespace platform
 
 void initgraph(int16_t*, int16_t*, const char* path) {
   KeepStandardStreamsOpen();

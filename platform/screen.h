@@ -24,4 +24,10 @@ std::unique_ptr<Screen> OpenHeadless();
 // `scale` is the window's size as a multiple of 640 x 480, 0 to pick one.
 std::unique_ptr<Screen> OpenWindow(int scale, std::string& error);
 
+// Ends the process at once, for a screen whose display has gone away and
+// that can neither show a page nor deliver keys: one line on standard error
+// naming `reason`, exit status 1. Nothing is closed on the way out, since
+// closing a screen talks to the display that is gone.
+[[noreturn]] void LoseDisplay(const std::string& reason);
+
 }  // namespace platform

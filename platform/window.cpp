@@ -4,6 +4,8 @@
 //
 // It needs a display (X11 or Wayland, or the console through KMS). While
 // minimised it shows nothing, and full screen is only what the desktop grants.
+// An X server that goes away ends the process at once (window_x11.h); what a
+// lost Wayland compositor does is left to SDL.
 //
 // The picture is made in two steps, so that all pixel rows look alike:
 //
@@ -27,6 +29,7 @@
 #include "platform/png_file.h"
 #include "platform/screen.h"
 #include "platform/window_keys.h"
+#include "platform/window_x11.h"
 
 namespace platform {
 
@@ -381,6 +384,9 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = NoWindow("no display");
     return nullptr;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string(driver) == "x11") {
+    EndOnLostXConnection();
   }
   if (scale == 0) scale = FittingScale();
   SDL_Window* window =

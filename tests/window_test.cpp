@@ -96,20 +96,43 @@ pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, i
   _exit(127);
 }
 
-// The exit status of the child, or -1 where it did not exit normally within
-// `timeout`; a child still running then is killed.
-int WaitFor(pid_t pid, Clock::duration timeout) {
+// How a child ended.
+struct Ending {
+  bool inTime = false;    // it ended within the time allowed; one still running then is killed
+  bool signalled = false; // killed by a signal (a crash included) rather than exiting
+  int code = -1;          // the exit status, or the number of the signal
+};
+
+Ending WaitForEnding(pid_t pid, Clock::duration timeout) {
   const auto deadline = Clock::now() + timeout;
   int status = 0;
+  Ending ending;
+  ending.inTime = true;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (Clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      return -1;
+      ending.inTime = false;
+      break;
     }
     std::this_thread::sleep_for(10ms);
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ending.signalled = WIFSIGNALED(status);
+  ending.code = ending.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+  return ending;
+}
+
+std::string Describe(const Ending& ending) {
+  if (!ending.inTime) return "still running when the time was up";
+  if (ending.signalled) return "killed by signal " + std::to_string(ending.code);
+  return "exited with status " + std::to_string(ending.code);
+}
+
+// The exit status of the child, or -1 where it did not exit normally within
+// `timeout`; a child still running then is killed.
+int WaitFor(pid_t pid, Clock::duration timeout) {
+  const Ending ending = WaitForEnding(pid, timeout);
+  return ending.inTime && !ending.signalled ? ending.code : -1;
 }
 
 struct ToolResult {
@@ -191,6 +214,16 @@ class XServer {
   // Empty where the server did not start.
   const std::string& display() const { return display_; }
 
+  // Ends the server with `signal`, under the programs connected to it.
+  // After SIGKILL its lock file stays behind; the next server to take the
+  // display sees that its process is gone and removes it.
+  void Kill(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    WaitFor(pid_, 5s);
+    pid_ = -1;
+  }
+
  private:
   pid_t pid_ = -1;
   std::string display_;
@@ -253,6 +286,13 @@ class Armsim {
     const int status = WaitFor(pid_, kExitTimeout);
     pid_ = -1;
     return status;
+  }
+
+  // How armsim ended; killed where it still runs after `timeout`.
+  Ending WaitForEnding(Clock::duration timeout) {
+    const Ending ending = ::WaitForEnding(pid_, timeout);
+    pid_ = -1;
+    return ending;
   }
 
   std::string Errors() const {
@@ -680,6 +720,51 @@ TEST_F(WindowTest, IdleUsesUnderTwoPercentOfACore) {
   // Still there and answering.
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   EXPECT_EQ(armsim_->Wait(), 0);
+}
+
+TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
+  struct LossCase {
+    const char* name;
+    int signal;   // what ends the server
+    bool typing;  // keys are coming in and frames being drawn when it ends
+  };
+  const std::vector<LossCase> cases = {
+      {"killed while idle", SIGKILL, false},
+      {"shut down while idle", SIGTERM, false},
+      {"killed while typing", SIGKILL, true},
+      {"shut down while typing", SIGTERM, true},
+  };
+  for (const LossCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    Armsim armsim({"ARMSIM_SCALE=1"}, server.display());
+    ASSERT_GT(armsim.pid(), 0);
+    ASSERT_NE(FindAndFocusWindow(server.display()), 0u) << armsim.Errors();
+    ASSERT_TRUE(armsim.WaitForFrames(1)) << armsim.Errors();
+
+    pid_t typist = -1;
+    if (c.typing) {
+      // More Rights than can be typed before the server goes: each is a
+      // frame, so the window is busy drawing when it does.
+      std::vector<std::string> argv = {"xdotool", "key", "--delay", "5"};
+      argv.insert(argv.end(), 400, "Right");
+      SpawnOptions options;
+      options.environment.push_back("DISPLAY=" + server.display());
+      typist = Spawn(argv, options);
+      ASSERT_GT(typist, 0);
+      ASSERT_TRUE(armsim.WaitForFrames(10)) << armsim.Errors();
+    }
+
+    server.Kill(c.signal);
+    const Ending ending = armsim.WaitForEnding(1s);
+    if (typist > 0) WaitFor(typist, kToolTimeout);
+
+    EXPECT_EQ(Describe(ending), "exited with status 1");
+    const std::string errors = armsim.Errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("armsim: lost the display", 0), 0u) << errors;
+  }
 }
 
 TEST(Window, WithoutADisplayItSaysSoInOneLineAndExitsOne) {
