@@ -14,6 +14,9 @@ using PixelTable = std::array<uint32_t, kColourCount>;
 
 // Writes the page row by row into `out`, whose rows are `pitchPixels` apart
 // (at least kScreenWidth); what lies between the rows is left alone.
+// Thirty-two pixels at a time where the processor can, else ConvertPageOneByOne.
 void ConvertPage(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels);
+// The same result, one pixel at a time, on any processor.
+void ConvertPageOneByOne(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels);
 
 }  // namespace platform
