@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/dispatch.h"
+#include "app/startup.h"
 #include "arm/kinematics.h"
 #include "arm/state.h"
 #include "display/display.h"
@@ -27,15 +28,7 @@ int main() {
   signed char key = 0;
 
   SetMode();
-  setbkcolor(7);
-  cleardevice();
-  // Both pages carry the static screen: frames redraw only the work area and
-  // the control panel.
-  setactivepage(1);
-  DrawInterface();
-  setactivepage(0);
-  DrawInterface();
-  setcolor(15);
+  DrawStaticPages();
   SetStartValues();
   setactivepage(0);
   curpage = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "arm/kinematics.h"
 #include "arm/state.h"
 #include "display/display.h"
@@ -40,13 +41,7 @@ void StartOnce() {
   int16_t mode = 1;
   initgraph(&driver, &mode, "");
   platform::SetKeySource(nullptr);
-  setbkcolor(7);
-  cleardevice();
-  setactivepage(1);
-  DrawInterface();
-  setactivepage(0);
-  DrawInterface();
-  setcolor(15);
+  DrawStaticPages();
   SetStartValues();
 }
 

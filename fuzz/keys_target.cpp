@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/dispatch.h"
+#include "app/startup.h"
 #include "arm/kinematics.h"
 #include "arm/state.h"
 #include "display/display.h"
@@ -27,13 +28,7 @@ void StartOnce() {
   int16_t mode = 1;
   initgraph(&driver, &mode, "");
   platform::SetKeySource(nullptr);
-  setbkcolor(7);
-  cleardevice();
-  setactivepage(1);
-  DrawInterface();
-  setactivepage(0);
-  DrawInterface();
-  setcolor(15);
+  DrawStaticPages();
 }
 
 bool Within(int16_t value, int16_t minimum, int16_t maximum) { return value >= minimum && value <= maximum; }

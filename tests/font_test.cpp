@@ -28,18 +28,6 @@ using namespace platform;
 
 const std::string kDebianFolder = "/usr/share/hershey-fonts/";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-}
-
 const Glyph& GlyphOf(const Font& font, char c) { return font.glyphs[static_cast<size_t>(c - kFirstGlyph)]; }
 
 // A glyph line: number, count of pairs, then `body` (the edges, then the

@@ -31,3 +31,7 @@ std::string MakeTempFolder();
 
 // The lines of a text file, without their newlines.
 std::vector<std::string> ReadLines(const std::string& path);
+
+// A whole file's bytes; empty where it cannot be read.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);
