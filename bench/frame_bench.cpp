@@ -10,38 +10,25 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/program.h"
 #include "arm/kinematics.h"
 #include "arm/state.h"
 #include "display/display.h"
-#include "platform/graphics.h"
-#include "platform/keyqueue.h"
+#include "platform/gfx.h"
 #include "platform/page.h"
 
 namespace {
 
 using platform::kScreenWidth;
 
-// The headless graphics mode with the static screen on both pages, as the
-// program starts.
+// The headless graphics mode with the static screen on both pages and the
+// state at its start-up values, as the program starts.
 void StartOnce() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  setenv("ARMSIM_VIDEO", "headless", 1);
-  unsetenv("ARMSIM_RECORD");
-  unsetenv("ARMSIM_SCREENSHOT");
-  int16_t driver = 9;
-  int16_t mode = 1;
-  initgraph(&driver, &mode, "");
-  platform::SetKeySource(nullptr);
-  DrawStaticPages();
+  StartHeadlessOnce();
   SetStartValues();
 }
 

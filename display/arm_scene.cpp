@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "arm/state.h"
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "display/display.h"
 
 #include "arm/state.h"
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "display/display.h"
 
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 
 namespace {
 

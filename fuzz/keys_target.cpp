@@ -1,35 +1,13 @@
-// The program's key dispatch and frames over any key codes.
+// The program's event loop over any key codes: its own key dispatch and
+// frames, from the start-up pose, with the end of the input as the keyboard
+// gives it, an Escape.
 
-#include <cstdlib>
-
-#include "app/dispatch.h"
-#include "app/startup.h"
-#include "arm/kinematics.h"
+#include "app/program.h"
 #include "arm/state.h"
-#include "display/display.h"
 #include "fuzz/targets.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
 #include "platform/keyqueue.h"
 
 namespace {
-
-// The program's start-up, once: the headless graphics mode, both pages with
-// the static screen. The keys come from the queue alone: with no key source,
-// an empty queue is the end of the input.
-void StartOnce() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  setenv("ARMSIM_VIDEO", "headless", 1);
-  unsetenv("ARMSIM_RECORD");
-  unsetenv("ARMSIM_SCREENSHOT");
-  int16_t driver = 9;
-  int16_t mode = 1;
-  initgraph(&driver, &mode, "");
-  platform::SetKeySource(nullptr);
-  DrawStaticPages();
-}
 
 bool Within(int16_t value, int16_t minimum, int16_t maximum) { return value >= minimum && value <= maximum; }
 
@@ -42,35 +20,13 @@ bool StateHolds() {
 }  // namespace
 
 bool KeyInputHolds(const uint8_t* data, size_t size) {
-  StartOnce();
+  StartHeadlessOnce();
   platform::ClearKeys();
   for (size_t i = 0; i < size && i < kKeyInputLimit; ++i) platform::PushKey(data[i]);
+  platform::EndKeys();
 
-  // As main sets up the loop.
   int16_t arm = 3;
-  int16_t done = 0;
-  int16_t refresh = 1;
-  SetStartValues();
-  setactivepage(0);
-  curpage = 0;
-  Modify(0);
-
-  // As main's loop, but for the end of the input, where the headless
-  // keyboard would deliver an Escape.
-  while (!done) {
-    if (refresh) {
-      DrawArm();
-      DrawControls();
-      setvisualpage(curpage);
-      curpage = static_cast<int16_t>(1 - curpage);
-      setactivepage(curpage);
-      refresh = 0;
-      if (!StateHolds()) return false;
-    }
-    if (!kbhit()) break;
-    const signed char key = static_cast<signed char>(getch() & 0xFF);
-    if (DispatchKey(key, arm, done)) refresh = 1;
-    if (arm < 1 || arm > 3) return false;
-  }
-  return StateHolds();
+  StartPose();
+  EventLoop(arm);
+  return StateHolds() && arm >= 1 && arm <= 3;
 }

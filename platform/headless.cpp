@@ -17,8 +17,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-
 class Headless final : public Screen {
  public:
   void Show(const Page&, const Palette&) override {}
@@ -26,10 +24,6 @@ class Headless final : public Screen {
   // Waits for the next byte whether or not `wait` is set: with no input yet
   // there is nothing else to do, and blocking costs no processor time.
   void Pump(bool) override {
-    if (ended_) {
-      PushKey(kEscape);
-      return;
-    }
     uint8_t byte = 0;
     ssize_t got = 0;
     do {
@@ -38,13 +32,9 @@ class Headless final : public Screen {
     if (got == 1) {
       PushKey(byte);
     } else {
-      ended_ = true;
-      PushKey(kEscape);
+      EndKeys();
     }
   }
-
- private:
-  bool ended_ = false;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ constexpr size_t kQueueSize = 1024;
 std::array<uint8_t, kQueueSize> queue;
 size_t head = 0;   // next code to read
 size_t count = 0;  // codes waiting
+bool ended = false;  // the input has ended: Escape behind the last code
 
 Screen* source = nullptr;
 
@@ -26,6 +27,7 @@ Screen* source = nullptr;
 void ClearKeys() {
   head = 0;
   count = 0;
+  ended = false;
 }
 
 void PushKey(uint8_t code) {
@@ -34,20 +36,22 @@ void PushKey(uint8_t code) {
   ++count;
 }
 
+void EndKeys() { ended = true; }
+
 void SetKeySource(Screen* screen) { source = screen; }
 
 }  // namespace platform
 
 int kbhit() {
   using namespace platform;
-  if (count == 0 && source != nullptr) source->Pump(false);
-  return count != 0;
+  if (count == 0 && !ended && source != nullptr) source->Pump(false);
+  return count != 0 || ended;
 }
 
 int getch() {
   using namespace platform;
   while (count == 0) {
-    if (source == nullptr) return kEscape;
+    if (ended || source == nullptr) return kEscape;
     source->Pump(true);
   }
   const uint8_t code = queue[head];

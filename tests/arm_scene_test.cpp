@@ -12,7 +12,7 @@
 #include "arm/state.h"
 #include "display/display.h"
 #include "platform/draw.h"
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 #include "platform/keyqueue.h"
 #include "tests/support/headless.h"
 #include "tests/support/pixels.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 #include "tests/support/headless.h"
 #include "tests/support/pixels.h"
 

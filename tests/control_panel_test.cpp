@@ -13,7 +13,7 @@
 #include "arm/kinematics.h"
 #include "arm/state.h"
 #include "display/display.h"
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 #include "platform/keyqueue.h"
 #include "tests/support/headless.h"
 #include "tests/support/pixels.h"

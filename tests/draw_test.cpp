@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/draw.h"
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 #include "platform/page.h"
 #include "tests/support/headless.h"
 

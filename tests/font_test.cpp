@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 #include "tests/support/headless.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"

@@ -26,6 +26,22 @@ TEST_F(Keyboard, DeliversCodesInOrderWithoutConsumingOnKbhit) {
 
 TEST_F(Keyboard, AnEmptyQueueWithNoSourceEndsLikeTheEndOfInput) { EXPECT_EQ(getch(), 27); }
 
+TEST_F(Keyboard, AfterTheEndOfInputTheWaitingCodesThenEscapeForEver) {
+  for (int code : {0, 75, 49}) platform::PushKey(static_cast<uint8_t>(code));
+  platform::EndKeys();
+  for (int code : {0, 75, 49}) {
+    ASSERT_NE(kbhit(), 0);
+    EXPECT_EQ(getch(), code);
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(kbhit(), 0);
+    EXPECT_EQ(getch(), 27);
+  }
+  // A new session's keys start without the end.
+  platform::ClearKeys();
+  EXPECT_EQ(kbhit(), 0);
+}
+
 TEST_F(Keyboard, AFullQueueDropsTheNewestCodes) {
   for (int i = 0; i < 5000; ++i) platform::PushKey(static_cast<uint8_t>(i % 200 + 1));
   int delivered = 0;

@@ -22,7 +22,7 @@
 #include "display/display.h"
 #include "platform/draw.h"
 #include "platform/font.h"
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 #include "platform/page.h"
 #include "platform/png_file.h"
 #include "platform/text.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 #include "tests/support/headless.h"
 
 namespace {

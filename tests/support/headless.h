@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 
 class HeadlessTest : public testing::Test {
  protected:

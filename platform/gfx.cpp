@@ -2,7 +2,7 @@
 // screen that shows the visual page. Drawing itself is done by draw.cpp and
 // text.cpp; this file holds the state they are handed.
 
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graphics.h"
+#include "platform/gfx.h"
 #include "tests/support/headless.h"
 
 namespace {

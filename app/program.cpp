@@ -1,0 +1,71 @@
+#include "app/program.h"
+
+#include <cstdlib>
+
+#include "app/dispatch.h"
+#include "arm/kinematics.h"
+#include "arm/state.h"
+#include "display/display.h"
+#include "platform/gfx.h"
+#include "platform/keyboard.h"
+#include "platform/keyqueue.h"
+
+void SetMode() {
+  int16_t gdriver = 9;  // VGA
+  int16_t gmode = 1;    // 640 x 350, 16 colours, two pages
+  initgraph(&gdriver, &gmode, "");
+}
+
+void DrawStaticPages() {
+  setbkcolor(7);
+  cleardevice();
+  // Both pages carry the static screen: frames redraw only the work area and
+  // the control panel.
+  setactivepage(1);
+  DrawInterface();
+  setactivepage(0);
+  DrawInterface();
+  setcolor(15);
+}
+
+void StartPose() {
+  SetStartValues();
+  setactivepage(0);
+  curpage = 0;
+  Modify(0);
+}
+
+void EventLoop(int16_t& arm) {
+  int16_t done = 0;
+  int16_t refresh = 1;
+  signed char key = 0;
+  while (!done) {
+    // Draw on the page out of sight, then show it. The first frame is the
+    // exception: page 0 is on view while it is drawn.
+    if (refresh) {
+      DrawArm();
+      DrawControls();
+      setvisualpage(curpage);
+      curpage = static_cast<int16_t>(1 - curpage);
+      setactivepage(curpage);
+      refresh = 0;
+    }
+    // At most one key a pass; codes 128 to 255 turn negative and match none.
+    if (kbhit()) {
+      key = static_cast<signed char>(getch() & 0xFF);
+      if (DispatchKey(key, arm, done)) refresh = 1;
+    }
+  }
+}
+
+void StartHeadlessOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  setenv("ARMSIM_VIDEO", "headless", 1);
+  unsetenv("ARMSIM_RECORD");
+  unsetenv("ARMSIM_SCREENSHOT");
+  SetMode();
+  platform::SetKeySource(nullptr);
+  DrawStaticPages();
+}
