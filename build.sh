@@ -13,21 +13,26 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
+# What building and running need; `./build.sh run` installs only these.
+run_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev hershey-fonts-data
+  libsdl2-dev libpng-dev zlib1g-dev libx11-dev
+  hershey-fonts-data
+)
+# What the tests, benchmarks and fuzzers need besides.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
-  xvfb xdotool x11-apps x11-utils libx11-dev
-  time
+  xvfb xdotool x11-apps x11-utils
 )
 
 jobs="$(nproc)"
 fuzzers=(font_fuzzer keys_fuzzer)
 
+# Installs those of the named packages that are missing, through apt-get.
 install_missing() {
   local missing=()
-  for package in "${packages[@]}"; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
@@ -39,8 +44,12 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Builds build/ with the tests and benchmarks, or with `build program` the
+# program alone, which needs none of the test packages.
 build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  local with_tests=ON
+  [ "${1:-}" = program ] && with_tests=OFF
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING="$with_tests" -DARMSIM_BENCH="$with_tests"
   cmake --build build -j "$jobs"
 }
 
@@ -145,12 +154,12 @@ bench() {
 
 case "${1:-}" in
   run)
-    install_missing
-    build
+    install_missing "${run_packages[@]}"
+    build program
     exec ./build/armsim
     ;;
   test)
-    install_missing
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
     build
     stage "the tests (build/)"
     ctest --test-dir build --output-on-failure -j "$jobs"
@@ -159,13 +168,13 @@ case "${1:-}" in
     fuzz "${FUZZ_SECONDS:-60}"
     ;;
   bench)
-    install_missing
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
     build
     shift
     bench "$@"
     ;;
   fuzz)
-    install_missing
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
     fuzz "${2:-600}"
     ;;
   *)
