@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/draw.h"
 
@@ -18,7 +19,20 @@ const Glyph* GlyphOf(const Font& font, char c) {
   return &font.glyphs[static_cast<size_t>(code - kFirstGlyph)];
 }
 
-int Round(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+// floor(value + 0.5), without a call or a long sequence for std::floor
+// where the processor has no instruction for it: text positions are far
+// inside the range of int, and a whole number converted back compares
+// exactly.
+struct Stroke {
+  int x1, y1, x2, y2;
+};
+
+int Round(double value) {
+  const double half = value + 0.5;
+  if (!(std::abs(half) < 1e9)) return static_cast<int>(std::floor(half));
+  const int truncated = static_cast<int>(half);
+  return truncated - (half < truncated ? 1 : 0);
+}
 
 }  // namespace
 
@@ -58,6 +72,10 @@ void DrawText(const Target& target, const Font& font, const TextLayout& layout, 
     }
   };
 
+  // The strokes first, then the lines: laid out in one go, the points do
+  // not wait for the lines, whose branches the processor cannot foresee.
+  static std::vector<Stroke> strokes;
+  strokes.clear();
   int pen = 0;  // font units from the start of the text
   for (const char* c = text; *c != '\0'; ++c) {
     const Glyph* glyph = GlyphOf(font, *c);
@@ -69,12 +87,13 @@ void DrawText(const Target& target, const Font& font, const TextLayout& layout, 
       int px = 0;
       int py = 0;
       place(pen + point.x - glyph->left, point.y, px, py);
-      if (i > 0 && !point.penUp) DrawLine(target, lastX, lastY, px, py, colour);
+      if (i > 0 && !point.penUp) strokes.push_back({lastX, lastY, px, py});
       lastX = px;
       lastY = py;
     }
     pen += glyph->right - glyph->left;
   }
+  for (const Stroke& stroke : strokes) DrawLine(target, stroke.x1, stroke.y1, stroke.x2, stroke.y2, colour);
 }
 
 }  // namespace platform
