@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -90,7 +91,8 @@ void WritePatternSpan(uint8_t* row, int y, int x0, int x1, const Pattern& patter
 
 // Writes screen row y, which starts at `row`, from column x0 to x1 (both
 // included, already clipped) with one row of the pattern.
-void WriteSpan(uint8_t* row, int y, int x0, int x1, const Pattern& pattern, uint8_t colour, bool solid) {
+[[gnu::always_inline]] inline void WriteSpan(uint8_t* row, int y, int x0, int x1, const Pattern& pattern, uint8_t colour,
+                                            bool solid) {
   if (solid) {
     SetBytes(row + x0, colour, x1 - x0 + 1);
   } else {
@@ -261,6 +263,58 @@ struct Edge {
   }
 };
 
+// Polygons have few edges, and rows rarely more than four crossings: sorted
+// by insertion, which costs less there than std::sort's set-up.
+template <typename Iterator, typename Less>
+void InsertionSort(Iterator first, Iterator last, Less less) {
+  for (Iterator i = first; i != last; ++i) {
+    auto value = *i;
+    Iterator j = i;
+    for (; j != first && less(value, *(j - 1)); --j) *j = *(j - 1);
+    *j = value;
+  }
+}
+
+// 3. Where the spans of a polygon go. Copied out of the target and the fill:
+// the compiler cannot tell the pixels written from them, and would read them
+// again after every pixel.
+struct Spans {
+  uint8_t* pixels;
+  int originX;
+  int originY;
+  int clipLeft;   // relative to the origin, as the crossings are
+  int clipRight;
+  const Pattern* pattern;
+  uint8_t colour;
+  bool solid;
+
+  // The span of row y from crossing a up to the pixel before crossing b.
+  void Write(int y, int a, int b) const {
+    const int left = std::max(a, clipLeft);
+    const int right = std::min(b - 1, clipRight);
+    if (left > right) return;
+    WriteSpan(pixels + (y + originY) * kScreenWidth, y + originY, left + originX, right + originX, *pattern, colour,
+              solid);
+  }
+};
+
+// Rows y to last between two edges, the band that most polygons are made
+// of, and the edges moved on past it. The loop moves copies, which it keeps
+// in registers.
+[[gnu::noinline]] void FillBand(Edge& firstEdge, Edge& secondEdge, int y, int last, const Spans& spans) {
+  Edge first = firstEdge;
+  Edge second = secondEdge;
+  for (; y <= last; ++y) {
+    const int a = first.Crossing();
+    const int b = second.Crossing();
+    first.NextRow();
+    second.NextRow();
+    spans.Write(y, std::min(a, b), std::max(a, b));
+  }
+  firstEdge = first;
+  secondEdge = second;
+}
+
 }  // namespace
 
 // Scanline fill of a polygon, by pixel centres: pixel (x, y) is inside when
@@ -292,7 +346,7 @@ void FillPolygon(const Target& t, int count, const int16_t* points, const Patter
   const int clipTop = t.clip.top - t.originY;
   const int clipBottom = t.clip.bottom - t.originY;
   for (int i = 0; i < count; ++i) {
-    const int j = (i + 1) % count;
+    const int j = i + 1 < count ? i + 1 : 0;
     int xa = points[2 * i], ya = points[2 * i + 1];
     int xb = points[2 * j], yb = points[2 * j + 1];
     if (ya == yb) continue;
@@ -300,10 +354,14 @@ void FillPolygon(const Target& t, int count, const int16_t* points, const Patter
       std::swap(xa, xb);
       std::swap(ya, yb);
     }
-    Edge edge{};
-    edge.firstRow = std::max(ya, clipTop);
-    edge.lastRow = std::min(yb - 1, clipBottom);
-    if (edge.firstRow > edge.lastRow) continue;
+    const int firstRow = std::max(ya, clipTop);
+    const int lastRow = std::min(yb - 1, clipBottom);
+    if (firstRow > lastRow) continue;
+    // Made in place: an edge put together on the side and then copied is
+    // read back before its parts have reached memory, which stalls.
+    Edge& edge = edges.emplace_back();
+    edge.firstRow = firstRow;
+    edge.lastRow = lastRow;
     edge.dy = yb - ya;
     const int dx = xb - xa;
     // Only an edge that starts above the clip rectangle starts part way.
@@ -311,29 +369,15 @@ void FillPolygon(const Target& t, int count, const int16_t* points, const Patter
     const int64_t whole = along == 0 ? 0 : FloorDiv<int64_t>(along, edge.dy);
     edge.whole = xa + static_cast<int>(whole);
     edge.remainder = static_cast<int>(along - whole * edge.dy);
-    edge.wholeStep = FloorDiv(dx, edge.dy);
+    // A steep edge, as most are, moves less than a pixel a row: no division.
+    edge.wholeStep = dx >= 0 && dx < edge.dy ? 0 : dx < 0 && -dx <= edge.dy ? -1 : FloorDiv(dx, edge.dy);
     edge.remainderStep = dx - edge.wholeStep * edge.dy;
-    edges.push_back(edge);
   }
   if (edges.empty()) return;
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
+  InsertionSort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
 
-  // Copied out of the target: the compiler cannot tell the pixels written
-  // from the target, and would read it again after every one.
-  uint8_t* const pixels = t.page->data();
-  const int originX = t.originX;
-  const int originY = t.originY;
-  const int clipLeft = t.clip.left - originX;
-  const int clipRight = t.clip.right - originX;
-  const bool solid = IsSolid(pattern);
-  // 3. The span of row y from crossing a up to the pixel before crossing b.
-  auto span = [&](int y, int a, int b) {
-    const int left = std::max(a, clipLeft);
-    const int right = std::min(b - 1, clipRight);
-    if (left > right) return;
-    WriteSpan(pixels + (y + originY) * kScreenWidth, y + originY, left + originX, right + originX, pattern, colour,
-              solid);
-  };
+  const Spans spans = {t.page->data(), t.originX, t.originY, t.clip.left - t.originX, t.clip.right - t.originX,
+                       &pattern, colour, IsSolid(pattern)};
 
   size_t next = 0;  // the first edge not yet counted
   int y = edges.front().firstRow;
@@ -345,19 +389,8 @@ void FillPolygon(const Target& t, int count, const int16_t* points, const Patter
     for (const Edge& edge : active) last = std::min(last, edge.lastRow);
 
     if (active.size() == 2) {
-      // Copies, so that they stay in registers: the compiler cannot tell
-      // the pixels written from the edges.
-      Edge first = active[0];
-      Edge second = active[1];
-      for (; y <= last; ++y) {
-        const int a = first.Crossing();
-        const int b = second.Crossing();
-        first.NextRow();
-        second.NextRow();
-        span(y, std::min(a, b), std::max(a, b));
-      }
-      active[0] = first;
-      active[1] = second;
+      FillBand(active[0], active[1], y, last, spans);
+      y = last + 1;
     } else {
       for (; y <= last; ++y) {
         int found = 0;
@@ -365,22 +398,52 @@ void FillPolygon(const Target& t, int count, const int16_t* points, const Patter
           crossings[static_cast<size_t>(found++)] = edge.Crossing();
           edge.NextRow();
         }
-        // Rarely more than four: insertion sort.
-        for (int i = 1; i < found; ++i) {
-          const int crossing = crossings[static_cast<size_t>(i)];
-          int j = i;
-          for (; j > 0 && crossings[static_cast<size_t>(j - 1)] > crossing; --j) {
-            crossings[static_cast<size_t>(j)] = crossings[static_cast<size_t>(j - 1)];
-          }
-          crossings[static_cast<size_t>(j)] = crossing;
-        }
+        InsertionSort(crossings.begin(), crossings.begin() + found, std::less<int>());
         for (int i = 0; i + 1 < found; i += 2) {
-          span(y, crossings[static_cast<size_t>(i)], crossings[static_cast<size_t>(i + 1)]);
+          spans.Write(y, crossings[static_cast<size_t>(i)], crossings[static_cast<size_t>(i + 1)]);
         }
       }
     }
     std::erase_if(active, [y](const Edge& edge) { return edge.lastRow < y; });
   }
+}
+
+// The lines are drawn on a page of their own, all 0 but while they are on it,
+// and the pixels they set there are then read back inside the rectangle that
+// their ends span: no step of a line leaves that rectangle.
+void DrawLinesKeepingPixels(const Target& target, const std::vector<Line>& lines, uint8_t colour,
+                            PagePixels& covered) {
+  static Page scratch;
+  covered.clear();
+  if (lines.empty()) return;
+  Target onScratch = target;
+  onScratch.page = &scratch;
+  Rect span = {lines[0].x1, lines[0].y1, lines[0].x1, lines[0].y1};
+  for (const Line& line : lines) {
+    DrawLine(onScratch, line.x1, line.y1, line.x2, line.y2, 1);
+    span.left = std::min({span.left, line.x1, line.x2});
+    span.right = std::max({span.right, line.x1, line.x2});
+    span.top = std::min({span.top, line.y1, line.y2});
+    span.bottom = std::max({span.bottom, line.y1, line.y2});
+  }
+  const int left = std::max(span.left + target.originX, target.clip.left);
+  const int right = std::min(span.right + target.originX, target.clip.right);
+  const int top = std::max(span.top + target.originY, target.clip.top);
+  const int bottom = std::min(span.bottom + target.originY, target.clip.bottom);
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      uint8_t& pixel = scratch[static_cast<size_t>(y * kScreenWidth + x)];
+      if (pixel == 0) continue;
+      covered.push_back(static_cast<uint32_t>(y * kScreenWidth + x));
+      pixel = 0;
+    }
+  }
+  WritePixels(*target.page, covered, colour);
+}
+
+void WritePixels(Page& page, const PagePixels& pixels, uint8_t colour) {
+  uint8_t* const first = page.data();
+  for (const uint32_t offset : pixels) first[offset] = colour;
 }
 
 }  // namespace platform
