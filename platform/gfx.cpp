@@ -19,6 +19,7 @@
 #include "platform/png_file.h"
 #include "platform/recorder.h"
 #include "platform/screen.h"
+#include "platform/screens.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 
@@ -183,12 +184,8 @@ void initgraph(int16_t*, int16_t*, const char* path) {
   recording = !settings.recordDir.empty();
   if (recording && !StartRecording(settings.recordDir, error)) Fail(kWriteFailedStatus, error);
 
-  if (settings.video == Video::kHeadless) {
-    screen = OpenHeadless();
-  } else {
-    screen = OpenWindow(settings.scale, error);
-    if (screen == nullptr) Fail(kNoScreenStatus, error);
-  }
+  screen = OpenScreen(settings, error);
+  if (screen == nullptr) Fail(kNoScreenStatus, error);
   ClearKeys();
   SetKeySource(screen.get());
   screen->Show(pages[0], palette);

@@ -1,6 +1,7 @@
 #pragma once
 // A screen shows the page on view and hands over the keys typed at it.
-// There are two: the window (window.cpp) and headless (headless.cpp).
+// There are two: the window (window.cpp) and headless (headless.cpp);
+// screens.cpp chooses between them.
 
 #include <memory>
 #include <string>
