@@ -149,6 +149,7 @@ function waitForKey(timeoutMs) {
 function ended() {
   removeEventListener('keydown', onKeyDown, true);
   screen.dataset.ended = 'true';
+  document.body.className = 'ended';
   say('armsim has ended. Reload the page (', kbd('F5'), ' or ', kbd('Ctrl'), '+', kbd('R'), ') to start it again.');
 }
 
@@ -194,8 +195,17 @@ function showHelp() {
     kbd('Space'), ' opens or closes the clamp, ', kbd('Esc'), ' ends.');
 }
 
-function failed(what) {
-  stop(`armsim stopped: ${what}. Reload the page to start it again.`);
+// The first failure is the one to tell; the browser's console has the rest.
+let running = false;  // loaded: a failure from now on is the program's
+let failedAlready = false;
+
+function failed(error) {
+  console.error(error);
+  if (failedAlready) return;
+  failedAlready = true;
+  stop(running
+    ? 'armsim stopped with an error (the browser\'s console has the details): reload the page to start it again.'
+    : 'armsim could not be loaded (armsim.js or armsim.wasm is missing, or the server refused it): reload the page to try again.');
 }
 
 async function start() {
@@ -205,8 +215,9 @@ async function start() {
     armsimTakeKeys: takeKeys,
     armsimWaitForKey: waitForKey,
     armsimEnded: ended,
-    onAbort: (what) => failed(String(what)),
+    onAbort: failed,
   });
+  running = true;
   watchSize();
   saveButton.disabled = false;
   saveButton.addEventListener('click', savePicture);
@@ -225,4 +236,4 @@ async function start() {
   program.callMain([]);
 }
 
-start().catch((error) => failed(error && error.message ? error.message : String(error)));
+start().catch(failed);

@@ -4,7 +4,7 @@
 // cannot run. Needs build/ (native) and build-web/ (./build.sh web).
 
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -278,6 +278,21 @@ describe('where the page cannot run', () => {
     assert.match(text, /^armsim must be served over HTTP[^.]*: run "python3 -m http\.server 8000" in this folder .* and open http:\/\/127\.0\.0\.1:8000\/\.$/);
     assert.ok(await page.isVisible('#message'));
     await context.close();
+  });
+
+  test('where its program cannot be fetched, it says so', async () => {
+    const folder = await mkdtemp(join(tmpdir(), 'armsim-web-'));
+    await cp(webDir, folder, { recursive: true });
+    await rm(join(folder, 'armsim.wasm'));
+    const broken = await serve(folder);
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(broken.url);
+    await page.waitForFunction(() => document.body.className === 'stopped');
+    assert.match(await page.textContent('#message'), /^armsim could not be loaded \(.*\): reload the page to try again\.$/);
+    await context.close();
+    await broken.close();
+    await rm(folder, { recursive: true });
   });
 
   test('without WebAssembly, it says so', async () => {
