@@ -9,8 +9,9 @@ import { encodePng } from './png.js';
 
 const width = 640;
 const height = 350;
-// The largest whole factor of the first scaling step: 8 x 640 x 350 pixels
-// are 57 MB already, and more would add nothing a screen can show.
+// The largest whole factor of the first scaling step: at 8 the middle
+// picture is 5120 x 2800 pixels, 57 MB, and more would add nothing a screen
+// can show.
 const maxFactor = 8;
 
 const screen = document.getElementById('screen');
