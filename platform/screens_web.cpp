@@ -1,6 +1,7 @@
-// Which screen shows the pages in the browser build: the canvas, always. The
-// page sets no ARMSIM_VIDEO, and neither a window, a terminal nor standard
-// input is there to be had.
+// Which screen shows the pages in the browser build: the canvas, whatever
+// ARMSIM_VIDEO says. The page sets none; the frame benchmark's start-up asks
+// for headless and gets the canvas too, on which it shows nothing. Neither a
+// window, a terminal nor a standard input to read keys from is to be had.
 
 #include "platform/screens.h"
 
