@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs armsim or its tests.
 #   ./build.sh run             install what is missing, build, start the simulator
+#   ./build.sh web             install what is missing, build the browser version into
+#                                build-web/ and serve it on 127.0.0.1:8000 (PORT)
 #   ./build.sh test            install what is missing, build, run the whole test suite:
 #                                1. the tests (build/)
+#                                   and the browser version's in Chromium (build-web/)
 #                                2. the tests again under AddressSanitizer and
 #                                   UndefinedBehaviorSanitizer, a long random
 #                                   session among them (build-asan/)
@@ -24,6 +27,14 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
   xvfb xdotool x11-apps x11-utils
+  chromium
+)
+# What the browser version needs to build; its tests need chromium, Node.js
+# and npm besides.
+web_packages=(
+  build-essential cmake
+  hershey-fonts-data
+  emscripten node-acorn
 )
 
 jobs="$(nproc)"
@@ -53,9 +64,50 @@ build() {
   cmake --build build -j "$jobs"
 }
 
+# The machines come with Node.js and npm of their own, which Debian's npm
+# package would conflict with: Debian's are installed only where npm is missing.
+install_node() {
+  command -v npm > /dev/null || install_missing nodejs npm
+}
+
+# Builds the browser version: its CMake tree in build-emscripten/, the page
+# with armsim.js and armsim.wasm in build-web/, a folder to publish as it is.
+build_web() {
+  # Debian's emscripten finds its JavaScript parser (node-acorn) there.
+  export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+  emcmake cmake -S . -B build-emscripten -DCMAKE_BUILD_TYPE=Release -DARMSIM_WEB_DIR="$PWD/build-web"
+  cmake --build build-emscripten -j "$jobs"
+}
+
+# The port to serve the browser version on: PORT, 8000 by default.
+web_port() {
+  local port="${PORT:-8000}"
+  if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+    echo "PORT must be a port number from 1 to 65535, not '$port'" >&2
+    exit 2
+  fi
+  echo "$port"
+}
+
+# Serves build-web/ on 127.0.0.1 until Ctrl+C.
+serve_web() {
+  local port="$1"
+  echo
+  echo "armsim in a browser: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
+}
+
 stage() {
   echo
   echo "== $* [at ${SECONDS} s]"
+}
+
+# The page in Chromium against the native build in build/, which must be there.
+test_web() {
+  stage "the browser version in Chromium (build-web/, tests/web/)"
+  build_web
+  npm ci --no-audit --no-fund
+  node --test tests/web/
 }
 
 test_sanitized() {
@@ -158,11 +210,19 @@ case "${1:-}" in
     build program
     exec ./build/armsim
     ;;
+  web)
+    port="$(web_port)"
+    install_missing "${web_packages[@]}"
+    build_web
+    serve_web "$port"
+    ;;
   test)
-    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    install_missing "${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
+    install_node
     build
     stage "the tests (build/)"
     ctest --test-dir build --output-on-failure -j "$jobs"
+    test_web
     test_sanitized
     test_valgrind
     fuzz "${FUZZ_SECONDS:-60}"
@@ -178,7 +238,7 @@ case "${1:-}" in
     fuzz "${2:-600}"
     ;;
   *)
-    echo "usage: $0 run|test|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 run|web|test|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
