@@ -3,6 +3,8 @@
 
 #include "platform/recorder.h"
 
+#include <string_view>
+
 #include "platform/gif_recorder.h"
 #include "platform/png_recorder.h"
 

@@ -410,8 +410,10 @@ TEST_F(GifSession, AKilledSessionLeavesEveryFrameShown) {
   const std::string keys = kSession.substr(0, 8);
   ASSERT_EQ(write(running.input, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   const std::string path = folder_ + "/killed.gif";
+  // Until the fourth frame and the trailer after it are out; then armsim
+  // waits for a key.
   GifRecording gif;
-  for (int tries = 0; tries < 500 && gif.frames.size() < 4; ++tries) {
+  for (int tries = 0; tries < 500 && !(gif.complete && gif.frames.size() == 4); ++tries) {
     std::this_thread::sleep_for(milliseconds(10));
     std::string error;
     ReadGif(path, gif, error);
