@@ -1,5 +1,6 @@
-// The Debian package as cpack makes it from the build: its control fields
-// and files through dpkg-deb, lintian's verdict, and the program in it run.
+// The Debian package as cpack makes it from the build (ctest's test
+// package_made): its control fields and files through dpkg-deb, lintian's
+// verdict, and the program in it run.
 
 #include <gtest/gtest.h>
 
@@ -37,22 +38,21 @@ std::map<std::string, std::string> Fields(const std::string& control) {
   return fields;
 }
 
+// The package that the test package_made put into ARMSIM_PACKAGE_DIR.
 class Package : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = MakeTempFolder();
     architecture_ = Trimmed(RunCommand({"dpkg", "--print-architecture"}).output);
-    made_ = RunCommand({CPACK_COMMAND, "--config", ARMSIM_BUILD_DIR "/CPackConfig.cmake", "-B", folder_});
-    deb_ = folder_ + "/armsim_" ARMSIM_VERSION "_" + architecture_ + ".deb";
+    deb_ = ARMSIM_PACKAGE_DIR "/armsim_" ARMSIM_VERSION "_" + architecture_ + ".deb";
+    folder_ = MakeTempFolder();
   }
   static void TearDownTestSuite() { fs::remove_all(folder_); }
   void SetUp() override {
-    ASSERT_EQ(made_.status, 0) << made_.output;
-    ASSERT_TRUE(fs::exists(deb_)) << "no " << deb_ << " in\n" << made_.output;
+    ASSERT_TRUE(fs::exists(deb_)) << "no " << deb_ << ": ctest's test package_made makes it";
   }
 
-  static inline std::string folder_, architecture_, deb_;
-  static inline CommandResult made_;
+  static inline std::string architecture_, deb_;
+  static inline std::string folder_;  // the test's own
 };
 
 TEST_F(Package, ItsControlFieldsNameTheGameAndWhatItNeeds) {
