@@ -133,7 +133,7 @@ TEST(Icons, AreWhatTheScriptMakesFromTheProgramsScreen) {
       RunCommand({ARMSIM_SOURCE_DIR "/tools/make-icons.sh", ARMSIM_BINARY, folder});
   ASSERT_EQ(made.status, 0) << made.output;
   for (const char* size : {"48", "64", "128"}) {
-    const std::string name = std::string("armsim-") + size + ".png";
+    const std::string name = std::string(size) + "x" + size + ".png";
     EXPECT_EQ(ReadFile(folder + "/" + name), ReadFile(ARMSIM_SOURCE_DIR "/packaging/icons/" + name))
         << name << " differs from what tools/make-icons.sh makes now: look at " << folder
         << ", and where the new one is right, run tools/make-icons.sh and commit packaging/icons/";

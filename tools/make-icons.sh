@@ -30,6 +30,6 @@ printf "$keys" | env -u ARMSIM_RECORD ARMSIM_VIDEO=headless ARMSIM_SCREENSHOT="$
 for size in 48 64 128; do
   # -strip and no time chunks: the same screen gives the same bytes.
   convert "$work/screen.png" -crop 230x168+326+106 +repage -filter Box -resize "${size}x${size}!" \
-    -strip -define png:exclude-chunks=date,time "$out/armsim-$size.png"
-  echo "$out/armsim-$size.png"
+    -strip -define png:exclude-chunks=date,time "$out/${size}x${size}.png"
+  echo "$out/${size}x${size}.png"
 done
