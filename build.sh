@@ -13,13 +13,15 @@
 #                                4. each fuzzer for FUZZ_SECONDS, 60 by default (build-fuzz/)
 #   ./build.sh bench           build, run the benchmarks, measure a session's peak memory
 #   ./build.sh fuzz [SECONDS]  build the fuzzers and run each for SECONDS (600 by default)
+#   ./build.sh package         build with Debian's hardening flags (build-package/) and
+#                              make armsim_<version>_<arch>.deb in this folder
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and running need; `./build.sh run` installs only these.
 run_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libx11-dev
+  libsdl2-dev libpng-dev libgif-dev zlib1g-dev libx11-dev
   hershey-fonts-data
 )
 # What the tests, benchmarks and fuzzers need besides.
@@ -27,6 +29,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
   xvfb xdotool x11-apps x11-utils
+  dpkg-dev file lintian desktop-file-utils groff imagemagick
   chromium
 )
 # What the browser version needs to build; its tests need chromium, Node.js
@@ -204,6 +207,23 @@ bench() {
     grep 'Maximum resident set size'
 }
 
+# The .deb, from a build of the program alone with the flags that Debian
+# builds its packages with (stack protector, fortified functions, read-only
+# relocations bound at start).
+package() {
+  stage "the Debian package (build-package/)"
+  local cxxflags ldflags
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+  ldflags="$(dpkg-buildflags --get LDFLAGS)"
+  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DARMSIM_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+  cmake --build build-package -j "$jobs"
+  rm -f build-package/armsim_*.deb
+  cpack --config build-package/CPackConfig.cmake -B build-package
+  mv build-package/armsim_*.deb .
+}
+
 case "${1:-}" in
   run)
     install_missing "${run_packages[@]}"
@@ -237,8 +257,12 @@ case "${1:-}" in
     install_missing "${run_packages[@]}" "${test_packages[@]}"
     fuzz "${2:-600}"
     ;;
+  package)
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    package
+    ;;
   *)
-    echo "usage: $0 run|web|test|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 run|web|test|bench|fuzz [SECONDS]|package" >&2
     exit 2
     ;;
 esac

@@ -159,9 +159,10 @@ namespace platform {
 
 void LoseDisplay(const std::string& reason) {
   std::fprintf(stderr, "armsim: lost the display (%s)\n", reason.c_str());
-  // The frames recorded so far are complete; the log of them is closed
-  // here, as nothing else will close it.
-  StopRecording();
+  // The frames recorded so far are complete; the recording is closed here,
+  // as nothing else will close it. The status is 1 whatever that gives.
+  std::string ignored;
+  StopRecording(ignored);
   std::fflush(stdout);
   // _exit, not exit: exit would run the destructors, and the screen's would
   // wait for a display that never answers.
@@ -182,7 +183,8 @@ void initgraph(int16_t*, int16_t*, const char* path) {
     Fail(kWriteFailedStatus, "cannot write the screenshot " + settings.screenshotFile + ": " + error);
   }
   recording = !settings.recordDir.empty();
-  if (recording && !StartRecording(settings.recordDir, error)) Fail(kWriteFailedStatus, error);
+  const FrameTimes times = settings.video == Video::kHeadless ? FrameTimes::kFixed : FrameTimes::kMeasured;
+  if (recording && !StartRecording(settings.recordDir, times, error)) Fail(kWriteFailedStatus, error);
 
   screen = OpenScreen(settings, error);
   if (screen == nullptr) Fail(kNoScreenStatus, error);
@@ -200,7 +202,11 @@ void closegraph() {
       writeFailed = true;
     }
   }
-  StopRecording();
+  std::string error;
+  if (!StopRecording(error)) {
+    std::fprintf(stderr, "armsim: %s\n", error.c_str());
+    writeFailed = true;
+  }
   recording = false;
   SetKeySource(nullptr);
   screen.reset();
@@ -224,7 +230,6 @@ void setvisualpage(int page) {
       // The frames written so far stay; the session goes on unrecorded and
       // ends with a failing status.
       std::fprintf(stderr, "armsim: %s; recording stopped\n", error.c_str());
-      StopRecording();
       recording = false;
       writeFailed = true;
     }

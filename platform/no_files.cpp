@@ -20,7 +20,7 @@ bool WritePng(const std::string&, const Page&, const Palette&, std::string& erro
   return false;
 }
 
-bool StartRecording(const std::string&, std::string& error) {
+bool StartRecording(const std::string&, FrameTimes, std::string& error) {
   error = kNoFiles;
   return false;
 }
@@ -30,6 +30,6 @@ bool RecordFrame(const Page&, const Palette&, int, std::string& error) {
   return false;
 }
 
-void StopRecording() {}
+bool StopRecording(std::string&) { return true; }
 
 }  // namespace platform

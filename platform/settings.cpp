@@ -27,7 +27,7 @@ bool ParseSettings(const char* video, const char* record, const char* screenshot
   }
   if (record != nullptr) {
     if (*record == '\0') {
-      error = "ARMSIM_RECORD names no folder";
+      error = "ARMSIM_RECORD names no folder or .gif file";
       return false;
     }
     settings.recordDir = record;

@@ -9,7 +9,7 @@ enum class Video { kWindow, kHeadless };
 
 struct Settings {
   Video video = Video::kWindow;
-  std::string recordDir;       // empty: no recording
+  std::string recordDir;       // a folder, or a file whose name ends in .gif; empty: no recording
   std::string screenshotFile;  // empty: no screenshot
   int scale = 0;               // window size as a multiple of 640 x 480; 0: pick one
 };
