@@ -1,12 +1,13 @@
 #pragma once
 // A screen shows the page on view and hands over the keys typed at it.
-// There are two: the window (window.cpp) and headless (headless.cpp);
-// screens.cpp chooses between them.
+// There are three: the window (window.cpp), the terminal (terminal.cpp) and
+// headless (headless.cpp); screens.cpp chooses among them.
 
 #include <memory>
 #include <string>
 
 #include "platform/page.h"
+#include "platform/settings.h"
 
 namespace platform {
 
@@ -24,6 +25,9 @@ std::unique_ptr<Screen> OpenHeadless();
 // nullptr, with a one-line reason in `error`, where no window can be opened.
 // `scale` is the window's size as a multiple of 640 x 480, 0 to pick one.
 std::unique_ptr<Screen> OpenWindow(int scale, std::string& error);
+// nullptr, with a one-line reason in `error`, where standard input and
+// output are not both terminals or the terminal cannot be set up.
+std::unique_ptr<Screen> OpenTerminal(TerminalMode mode, std::string& error);
 
 // Ends the process at once, for a screen whose display has gone away and
 // that can neither show a page nor deliver keys: one line on standard error
