@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/convert.h"
+#include "platform/png_file.h"
 
 namespace platform {
 
@@ -24,6 +25,9 @@ constexpr const char* kClear = "\x1b[0m\x1b[2J";
 // Every image of the kitty graphics protocol on this screen, its data
 // freed, with no reply.
 constexpr const char* kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
+// The kitty graphics protocol takes its data in pieces of at most this many
+// bytes of base64.
+constexpr size_t kKittyChunk = 4096;
 constexpr std::string_view kResetAttributes = "\x1b[0m";
 
 // ConvertPage writes 0xAARRGGBB words: in memory B, G, R, A on this
@@ -75,27 +79,6 @@ ChafaCanvasMode CanvasMode(PictureColours colours) {
     case PictureColours::kForegroundOnly: return CHAFA_CANVAS_MODE_FGBG;
   }
   return CHAFA_CANVAS_MODE_TRUECOLOR;
-}
-
-ChafaPixelMode PixelMode(PictureKind kind) {
-  switch (kind) {
-    case PictureKind::kKitty: return CHAFA_PIXEL_MODE_KITTY;
-    case PictureKind::kSixel: return CHAFA_PIXEL_MODE_SIXELS;
-    case PictureKind::kIterm: return CHAFA_PIXEL_MODE_ITERM2;
-    case PictureKind::kSymbols: return CHAFA_PIXEL_MODE_SYMBOLS;
-  }
-  return CHAFA_PIXEL_MODE_SYMBOLS;
-}
-
-// The sequence that a forced kind cannot do without.
-ChafaTermSeq BeginSequence(PictureKind kind) {
-  switch (kind) {
-    case PictureKind::kKitty: return CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1;
-    case PictureKind::kSixel: return CHAFA_TERM_SEQ_BEGIN_SIXELS;
-    case PictureKind::kIterm: return CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE;
-    case PictureKind::kSymbols: break;
-  }
-  return CHAFA_TERM_SEQ_MAX;
 }
 
 PictureKind ForcedKind(TerminalMode mode, PictureKind described) {
@@ -160,9 +143,9 @@ TerminalPicture::TerminalPicture(TerminalMode mode, char** environment) {
   info_ = chafa_term_db_detect(database, environment);
   colours_ = DescribedColours(info_);
   kind_ = ForcedKind(mode, DescribedKind(info_));
-  // A kind asked for that the description does not name: its sequences as
+  // Sixel asked for where the description names none: its sequences as
   // most terminals have them.
-  if (kind_ != PictureKind::kSymbols && !Has(info_, BeginSequence(kind_))) {
+  if (kind_ == PictureKind::kSixel && !Has(info_, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
     ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(database);
     chafa_term_info_supplement(info_, fallback);
     chafa_term_info_unref(fallback);
@@ -184,10 +167,15 @@ void TerminalPicture::Fit(const TerminalSize& size) {
 }
 
 void TerminalPicture::MakeCanvas() {
+  canvasFilled_ = false;
+  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  canvas_ = nullptr;
+  if (!ByChafa()) return;
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, cells_.columns, cells_.rows);
   chafa_canvas_config_set_cell_geometry(config, cells_.cellWidth, cells_.cellHeight);
-  chafa_canvas_config_set_pixel_mode(config, PixelMode(kind_));
+  chafa_canvas_config_set_pixel_mode(config,
+                                     kind_ == PictureKind::kSixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_SYMBOLS);
   chafa_canvas_config_set_canvas_mode(
       config, kind_ == PictureKind::kSymbols ? CanvasMode(colours_) : CHAFA_CANVAS_MODE_TRUECOLOR);
   // Flat colours stay flat: each cell takes colours the page has there.
@@ -204,10 +192,8 @@ void TerminalPicture::MakeCanvas() {
                                                                                     CHAFA_SYMBOL_TAG_SPACE));
   chafa_canvas_config_set_symbol_map(config, symbols);
   chafa_symbol_map_unref(symbols);
-  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
   canvas_ = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
-  canvasFilled_ = false;
 }
 
 void TerminalPicture::Draw(const Page& page, const Palette& palette, std::string& out) {
@@ -219,7 +205,7 @@ void TerminalPicture::Draw(const Page& page, const Palette& palette, std::string
     havePage_ = true;
     canvasFilled_ = false;
   }
-  if (!canvasFilled_) {
+  if (!canvasFilled_ && ByChafa()) {
     PixelTable table;
     for (size_t i = 0; i < table.size(); ++i) table[i] = kOpaque | palette[i];
     ConvertPage(*last_, table, pixels_->data(), kScreenWidth);
@@ -245,12 +231,48 @@ void TerminalPicture::Redraw(std::string& out) {
   }
 }
 
+bool TerminalPicture::ByChafa() const { return kind_ == PictureKind::kSymbols || kind_ == PictureKind::kSixel; }
+
 void TerminalPicture::DrawImage(std::string& out) {
-  if (kind_ == PictureKind::kKitty) out += kKittyDeleteAll;
   MoveTo(cells_.row, cells_.column, out);
-  GString* text = chafa_canvas_print(canvas_, info_);
-  out.append(text->str, text->len);
-  g_string_free(text, TRUE);
+  if (kind_ == PictureKind::kSixel) {
+    GString* text = chafa_canvas_print(canvas_, info_);
+    out.append(text->str, text->len);
+    g_string_free(text, TRUE);
+    return;
+  }
+  // Kitty and iTerm2 take the page as a PNG, a few kilobytes, and stretch it
+  // over the picture's cells themselves; libchafa would send every pixel of
+  // the picture, megabytes a frame.
+  std::string png;
+  std::string error;
+  if (!EncodePng(*last_, lastPalette_, png, error)) return;
+  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  const std::string_view data(base64);
+  char head[128];
+  if (kind_ == PictureKind::kKitty) {
+    // The new picture in place of the old, the cursor left where it is.
+    out += kKittyDeleteAll;
+    for (size_t start = 0; start < data.size() || start == 0; start += kKittyChunk) {
+      const bool more = start + kKittyChunk < data.size();
+      if (start == 0) {
+        std::snprintf(head, sizeof head, "\x1b_Ga=T,f=100,c=%d,r=%d,C=1,q=2,m=%d;", cells_.columns, cells_.rows,
+                      more ? 1 : 0);
+      } else {
+        std::snprintf(head, sizeof head, "\x1b_Gm=%d;", more ? 1 : 0);
+      }
+      out += head;
+      out += data.substr(start, kKittyChunk);
+      out += "\x1b\\";
+    }
+  } else {
+    std::snprintf(head, sizeof head, "\x1b]1337;File=inline=1;size=%zu;width=%d;height=%d;preserveAspectRatio=0:",
+                  png.size(), cells_.columns, cells_.rows);
+    out += head;
+    out += data;
+    out += '\a';
+  }
+  g_free(base64);
 }
 
 // Chafa ends every row of symbols with the attributes reset, so each row

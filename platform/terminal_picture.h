@@ -83,6 +83,7 @@ class TerminalPicture {
   std::string Erase() const;
 
  private:
+  bool ByChafa() const;  // drawn through a chafa canvas
   void MakeCanvas();
   void DrawImage(std::string& out);
   void DrawSymbols(std::string& out);
