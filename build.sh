@@ -27,7 +27,7 @@ test_packages=(
 )
 
 jobs="$(nproc)"
-fuzzers=(font_fuzzer keys_fuzzer)
+fuzzers=(font_fuzzer keys_fuzzer terminal_keys_fuzzer)
 
 # Installs those of the named packages that are missing, through apt-get.
 install_missing() {
@@ -120,9 +120,9 @@ fuzz() {
   mkdir -p build-fuzz/artifacts
   # The real fonts are seeds too; the largest input is a little over the
   # largest of them.
-  mkdir -p build-fuzz/corpus/font_fuzzer build-fuzz/corpus/keys_fuzzer
+  mkdir -p build-fuzz/corpus/font_fuzzer build-fuzz/corpus/keys_fuzzer build-fuzz/corpus/terminal_keys_fuzzer
   cp /usr/share/hershey-fonts/rowmant.jhf /usr/share/hershey-fonts/futural.jhf build-fuzz/corpus/font_fuzzer/
-  local -A max_len=([font_fuzzer]=16384 [keys_fuzzer]=1024)
+  local -A max_len=([font_fuzzer]=16384 [keys_fuzzer]=1024 [terminal_keys_fuzzer]=1024)
   local -A pids=()
   for fuzzer in "${fuzzers[@]}"; do
     "./build-fuzz/$fuzzer" -max_total_time="$seconds" -max_len="${max_len[$fuzzer]}" -print_final_stats=1 \

@@ -49,7 +49,6 @@ using Clock = std::chrono::steady_clock;
 // How long kbhit may wait for a key: short enough that no one notices, long
 // enough that the polling program sleeps nearly all the time.
 constexpr int kIdleWaitMs = 20;
-constexpr uint8_t kEscape = 27;
 
 // Alternate screen on, cursor hidden.
 constexpr const char* kEnter = "\x1b[?1049h\x1b[?25l";
