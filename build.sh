@@ -16,14 +16,14 @@ cd "$(dirname "$0")"
 # What building and running need; `./build.sh run` installs only these.
 run_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libx11-dev
+  libsdl2-dev libpng-dev zlib1g-dev libx11-dev libchafa-dev libglib2.0-dev
   hershey-fonts-data
 )
 # What the tests, benchmarks and fuzzers need besides.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
-  xvfb xdotool x11-apps x11-utils
+  xvfb xdotool x11-apps x11-utils tmux
 )
 
 jobs="$(nproc)"

@@ -1,6 +1,7 @@
 #include "platform/terminal_picture.h"
 
 #include <chafa.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <bit>
@@ -151,6 +152,10 @@ TerminalPicture::TerminalPicture(TerminalMode mode, char** environment) {
     chafa_term_info_unref(fallback);
   }
   consoleFont_ = OnTheConsole(environment);
+  // Chafa starts a thread for each processor online every frame; as many as
+  // this process may run on are enough, and fewer on a machine shared.
+  cpu_set_t processors;
+  if (sched_getaffinity(0, sizeof processors, &processors) == 0) chafa_set_n_threads(CPU_COUNT(&processors));
   Fit(TerminalSize{});
 }
 
@@ -181,9 +186,6 @@ void TerminalPicture::MakeCanvas() {
   // Flat colours stay flat: each cell takes colours the page has there.
   chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  // The most care chafa takes choosing symbols: thin lines and the claw
-  // keep their shape.
-  chafa_canvas_config_set_work_factor(config, 1.0f);
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
   chafa_symbol_map_add_by_tags(symbols, consoleFont_ ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF |
                                                                                     CHAFA_SYMBOL_TAG_SOLID |
