@@ -21,14 +21,14 @@ cd "$(dirname "$0")"
 # What building and running need; `./build.sh run` installs only these.
 run_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev libgif-dev zlib1g-dev libx11-dev
+  libsdl2-dev libpng-dev libgif-dev zlib1g-dev libx11-dev libchafa-dev libglib2.0-dev
   hershey-fonts-data
 )
 # What the tests, benchmarks and fuzzers need besides.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
-  xvfb xdotool x11-apps x11-utils
+  xvfb xdotool x11-apps x11-utils tmux
   dpkg-dev file lintian desktop-file-utils groff imagemagick
   chromium
 )
@@ -41,7 +41,7 @@ web_packages=(
 )
 
 jobs="$(nproc)"
-fuzzers=(font_fuzzer keys_fuzzer)
+fuzzers=(font_fuzzer keys_fuzzer terminal_keys_fuzzer)
 
 # Installs those of the named packages that are missing, through apt-get.
 install_missing() {
@@ -175,9 +175,9 @@ fuzz() {
   mkdir -p build-fuzz/artifacts
   # The real fonts are seeds too; the largest input is a little over the
   # largest of them.
-  mkdir -p build-fuzz/corpus/font_fuzzer build-fuzz/corpus/keys_fuzzer
+  mkdir -p build-fuzz/corpus/font_fuzzer build-fuzz/corpus/keys_fuzzer build-fuzz/corpus/terminal_keys_fuzzer
   cp /usr/share/hershey-fonts/rowmant.jhf /usr/share/hershey-fonts/futural.jhf build-fuzz/corpus/font_fuzzer/
-  local -A max_len=([font_fuzzer]=16384 [keys_fuzzer]=1024)
+  local -A max_len=([font_fuzzer]=16384 [keys_fuzzer]=1024 [terminal_keys_fuzzer]=1024)
   local -A pids=()
   for fuzzer in "${fuzzers[@]}"; do
     "./build-fuzz/$fuzzer" -max_total_time="$seconds" -max_len="${max_len[$fuzzer]}" -print_final_stats=1 \

@@ -15,3 +15,8 @@ bool FontInputHolds(const uint8_t* data, size_t size);
 // kKeyInputLimit codes are used: what the keyboard queue holds.
 constexpr size_t kKeyInputLimit = 1024;
 bool KeyInputHolds(const uint8_t* data, size_t size);
+
+// The bytes as a terminal in raw mode sends them, through the terminal
+// screen's key decoder: the same codes however the reads cut them, and only
+// codes of the keyboard service.
+bool TerminalKeyInputHolds(const uint8_t* data, size_t size);

@@ -23,7 +23,9 @@ struct Fuzzer {
   Target holds;
 };
 
-const Fuzzer kFuzzers[] = {{"font_fuzzer", FontInputHolds}, {"keys_fuzzer", KeyInputHolds}};
+const Fuzzer kFuzzers[] = {{"font_fuzzer", FontInputHolds},
+                           {"keys_fuzzer", KeyInputHolds},
+                           {"terminal_keys_fuzzer", TerminalKeyInputHolds}};
 
 std::vector<fs::path> InputsOf(const std::string& fuzzer) {
   std::vector<fs::path> inputs;

@@ -1,0 +1,103 @@
+// What showing a frame costs the terminal screen: the escape sequences that
+// draw one frame, made from the page (the time to write them to a terminal,
+// which depends on the terminal, left out). Each frame follows a Right arrow
+// or a Left arrow, so that the page differs from the one drawn before, as
+// after every key that redraws.
+//
+// BM_TerminalSixel       a sixel image of the 640 x 350 page, 640 x 480 pixels
+// BM_TerminalSymbols     Unicode blocks in true colour, in a terminal of
+//                        80 x 25 and of 200 x 60 cells; rows drawn before
+//                        left out
+// BM_TerminalKitty       the kitty graphics protocol: the page as a PNG
+//
+// Goals: a symbols frame under 2 ms, a sixel frame under 10 ms. Wall-clock
+// times, since libchafa draws with threads of its own; "bytes" is what one
+// frame writes.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/program.h"
+#include "arm/kinematics.h"
+#include "arm/state.h"
+#include "display/display.h"
+#include "platform/gfx.h"
+#include "platform/keyqueue.h"
+#include "platform/page.h"
+#include "platform/terminal_picture.h"
+
+namespace {
+
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+
+constexpr uint8_t kRightArrow = 77;
+constexpr uint8_t kLeftArrow = 75;
+
+// The page drawn after the start-up pose has turned by `scan` (an arrow's
+// scan code) on joint 3, read back from the active page.
+std::unique_ptr<platform::Page> FrameAfter(uint8_t scan) {
+  StartHeadlessOnce();
+  SetStartValues();
+  Modify(0);
+  platform::PushKey(scan);
+  Modify(3);
+  setactivepage(0);
+  DrawArm();
+  DrawControls();
+  setviewport(0, 0, kScreenWidth - 1, kScreenHeight - 1, 1);
+  auto page = std::make_unique<platform::Page>();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      (*page)[static_cast<size_t>(y * kScreenWidth + x)] = static_cast<uint8_t>(getpixel(x, y));
+    }
+  }
+  return page;
+}
+
+// A terminal with true colour and no image protocol of its own.
+char kTerm[] = "TERM=xterm-256color";
+char kColourTerm[] = "COLORTERM=truecolor";
+std::array<char*, 3> environment = {kTerm, kColourTerm, nullptr};
+
+void Frames(benchmark::State& state, platform::TerminalMode mode, const platform::TerminalSize& size) {
+  const std::array<std::unique_ptr<platform::Page>, 2> pages = {FrameAfter(kRightArrow), FrameAfter(kLeftArrow)};
+  platform::Palette palette = platform::kStandardPalette;
+  palette[0] = palette[7];
+  platform::TerminalPicture picture(mode, environment.data());
+  picture.Fit(size);
+  std::string out;
+  picture.Draw(*pages[1], palette, out);
+  size_t bytes = 0;
+  size_t frame = 0;
+  for (auto _ : state) {
+    out.clear();
+    picture.Draw(*pages[frame % 2], palette, out);
+    benchmark::DoNotOptimize(out.data());
+    bytes += out.size();
+    ++frame;
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(frame));
+}
+
+void BM_TerminalSixel(benchmark::State& state) {
+  // 8 x 16 pixel cells, the last row kept free: 80 x 30 cells.
+  Frames(state, platform::TerminalMode::kSixel, {81, 31, 81 * 8, 31 * 16});
+}
+BENCHMARK(BM_TerminalSixel)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TerminalSymbols(benchmark::State& state) {
+  Frames(state, platform::TerminalMode::kSymbols,
+         {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0});
+}
+BENCHMARK(BM_TerminalSymbols)->Args({80, 25})->Args({200, 60})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TerminalKitty(benchmark::State& state) {
+  Frames(state, platform::TerminalMode::kKitty, {81, 31, 81 * 8, 31 * 16});
+}
+BENCHMARK(BM_TerminalKitty)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
