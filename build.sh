@@ -15,6 +15,9 @@
 #   ./build.sh fuzz [SECONDS]  build the fuzzers and run each for SECONDS (600 by default)
 #   ./build.sh package         build with Debian's hardening flags (build-package/) and
 #                              make armsim_<version>_<arch>.deb in this folder
+#   ./build.sh soak            longer random runs than the tests make, under the
+#                                sanitizers: a session of a million key codes and
+#                                a million drawing primitives (build-asan/)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -41,7 +44,18 @@ web_packages=(
 )
 
 jobs="$(nproc)"
-fuzzers=(font_fuzzer keys_fuzzer terminal_keys_fuzzer)
+# The fuzzers, one a line (fuzz/CMakeLists.txt lists each with its target),
+# each with the size of its largest input. The deep ones: a little over the
+# largest real font, what the key queue holds. The fast ones are kept short
+# for speed: room for a glyph line of the most points a line can count, and
+# for some forty key events.
+fuzzers=(
+  font_fuzzer:16384
+  font_parse_fuzzer:4096
+  keys_fuzzer:1024
+  window_keys_fuzzer:256
+  terminal_keys_fuzzer:1024
+)
 
 # Installs those of the named packages that are missing, through apt-get.
 install_missing() {
@@ -113,10 +127,14 @@ test_web() {
   node --test tests/web/
 }
 
+build_sanitized() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARMSIM_SANITIZE=ON -DARMSIM_BENCH=OFF
+  cmake --build build-asan -j "$jobs" "$@"
+}
+
 test_sanitized() {
   stage "the tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARMSIM_SANITIZE=ON -DARMSIM_BENCH=OFF
-  cmake --build build-asan -j "$jobs"
+  build_sanitized
   local window_tests='^Window(Test)?\.'
   ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -E "$window_tests"
@@ -164,8 +182,8 @@ test_valgrind() {
 }
 
 # Runs every fuzzer side by side for $1 seconds, each from its seed corpus in
-# fuzz/corpus into build-fuzz/corpus. An input that breaks a target is left in
-# build-fuzz/artifacts.
+# fuzz/corpus into build-fuzz/corpus, and reports the inputs each ran. An
+# input that breaks a target is left in build-fuzz/artifacts.
 fuzz() {
   local seconds="$1"
   stage "each fuzzer for $seconds seconds (build-fuzz/)"
@@ -173,29 +191,68 @@ fuzz() {
     -DARMSIM_FUZZ=ON -DARMSIM_BENCH=OFF -DBUILD_TESTING=OFF
   cmake --build build-fuzz -j "$jobs"
   mkdir -p build-fuzz/artifacts
-  # The real fonts are seeds too; the largest input is a little over the
-  # largest of them.
-  mkdir -p build-fuzz/corpus/font_fuzzer build-fuzz/corpus/keys_fuzzer build-fuzz/corpus/terminal_keys_fuzzer
-  cp /usr/share/hershey-fonts/rowmant.jhf /usr/share/hershey-fonts/futural.jhf build-fuzz/corpus/font_fuzzer/
-  local -A max_len=([font_fuzzer]=16384 [keys_fuzzer]=1024 [terminal_keys_fuzzer]=1024)
   local -A pids=()
-  for fuzzer in "${fuzzers[@]}"; do
-    "./build-fuzz/$fuzzer" -max_total_time="$seconds" -max_len="${max_len[$fuzzer]}" -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/artifacts/$fuzzer-" "build-fuzz/corpus/$fuzzer" "fuzz/corpus/$fuzzer" \
-      > "build-fuzz/$fuzzer.log" 2>&1 &
-    pids[$fuzzer]=$!
+  local entry name
+  for entry in "${fuzzers[@]}"; do
+    name="${entry%%:*}"
+    mkdir -p "build-fuzz/corpus/$name"
+    # The real fonts are seeds of the deep font fuzzer too; the parser's own
+    # seeds stay small, as it is meant to try many texts a second.
+    if [ "$name" = font_fuzzer ]; then
+      cp /usr/share/hershey-fonts/rowmant.jhf /usr/share/hershey-fonts/futural.jhf "build-fuzz/corpus/$name/"
+    fi
+    "./build-fuzz/$name" -max_total_time="$seconds" -max_len="${entry#*:}" -print_final_stats=1 \
+      -artifact_prefix="build-fuzz/artifacts/$name-" "build-fuzz/corpus/$name" "fuzz/corpus/$name" \
+      > "build-fuzz/$name.log" 2>&1 &
+    pids[$name]=$!
   done
-  local failed=0
-  for fuzzer in "${fuzzers[@]}"; do
-    if wait "${pids[$fuzzer]}"; then
-      echo "$fuzzer: $(grep -E '^#[0-9]+[[:space:]]+DONE' "build-fuzz/$fuzzer.log" | tail -1)"
+  local failed=0 runs speed
+  for entry in "${fuzzers[@]}"; do
+    name="${entry%%:*}"
+    if wait "${pids[$name]}"; then
+      runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/$name.log")"
+      speed="$(sed -n 's/^stat::average_exec_per_sec: *//p' "build-fuzz/$name.log")"
+      printf '%-20s %10s inputs, %7s a second\n' "$name:" "$runs" "$speed"
     else
       failed=1
-      tail -n 60 "build-fuzz/$fuzzer.log"
-      echo "$fuzzer found a fault; the input is in build-fuzz/artifacts/. Fix it, then keep the" \
-        "input in fuzz/regressions/$fuzzer/ so that the test suite replays it." >&2
+      tail -n 60 "build-fuzz/$name.log"
+      echo "$name found a fault; the input is in build-fuzz/artifacts/. Fix it, then keep the" \
+        "input in fuzz/regressions/$name/ so that the test suite replays it." >&2
     fi
   done
+  return "$failed"
+}
+
+# The long random tests, far longer than in the test suite, side by side
+# under the sanitizers; each test's own line says what it ran.
+soak() {
+  local keys=1000000 primitives=1000000
+  stage "soak: $keys random key codes and $primitives random primitives under the sanitizers (build-asan/)"
+  build_sanitized --target armsim program_test random_drawing_test
+  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1
+  ARMSIM_TEST_SESSION_KEYS="$keys" ./build-asan/tests/program_test \
+    --gtest_filter=Program.RunsALongRandomSessionToItsEscape > build-asan/soak-session.log 2>&1 &
+  local session=$!
+  ARMSIM_TEST_PRIMITIVES="$primitives" ./build-asan/tests/random_drawing_test \
+    --gtest_filter=RandomDrawing.RasterisersWriteOnlyInsideTheClipRectangle > build-asan/soak-drawing.log 2>&1 &
+  local drawing=$!
+  local failed=0
+  if wait "$session"; then
+    echo "-- the sanitized armsim, headless: $(grep -h 'key codes' build-asan/soak-session.log)"
+    echo "   held: it ran to the final Escape and read every code, exit status 0, nothing on"
+    echo "   standard error (no sanitizer report, no leak), the screenshot written"
+  else
+    failed=1
+    tail -n 60 build-asan/soak-session.log
+  fi
+  if wait "$drawing"; then
+    echo "-- the rasterisers: $(grep -h 'random primitives' build-asan/soak-drawing.log)"
+    echo "   held: no pixel written outside its clip rectangle, no byte beside the page, the"
+    echo "   checksum as recorded, no sanitizer report"
+  else
+    failed=1
+    tail -n 60 build-asan/soak-drawing.log
+  fi
   return "$failed"
 }
 
@@ -261,8 +318,12 @@ case "${1:-}" in
     install_missing "${run_packages[@]}" "${test_packages[@]}"
     package
     ;;
+  soak)
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    soak
+    ;;
   *)
-    echo "usage: $0 run|web|test|bench|fuzz [SECONDS]|package" >&2
+    echo "usage: $0 run|web|test|bench|fuzz [SECONDS]|soak|package" >&2
     exit 2
     ;;
 esac

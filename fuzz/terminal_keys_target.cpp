@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/targets.h"
+#include "fuzz_targets.h"
 #include "platform/terminal_keys.h"
 
 namespace {
