@@ -2,7 +2,7 @@
 // C library's memset of the bytes the drawing must write takes (floor.h).
 //
 // BM_Frame           DrawArm then DrawControls on the hidden page, over a
-//                    fixed sweep of poses and clamp states
+//                    fixed sweep of poses and clamp states (sweep.h)
 // BM_FrameFloor      the work area (492 x 251) and the insides of the three
 //                    troughs (149 x 19 each)
 // BM_StaticScreen    DrawInterface
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "bench/floor.h"
-#include "arm/kinematics.h"
 #include "arm/state.h"
+#include "bench/floor.h"
+#include "bench/sweep.h"
 #include "display/display.h"
 #include "platform/gfx.h"
 #include "platform/page.h"
@@ -32,73 +32,13 @@ void StartOnce() {
   SetStartValues();
 }
 
-// Everything that DrawArm and DrawControls read of a pose.
-struct Pose {
-  int16_t link[3][4];  // xb, yb, xf, yf of each link
-  int16_t joint[3];    // a1theta, a2phi, a3phi
-  int16_t claw[4][4];  // cxb, cyb, cxf, cyf of each segment
-  int16_t clamp;
-};
-
-Pose Save() {
-  return {{{a1xb, a1yb, a1xf, a1yf}, {a2xb, a2yb, a2xf, a2yf}, {a3xb, a3yb, a3xf, a3yf}},
-          {a1theta, a2phi, a3phi},
-          {{cxb[0], cyb[0], cxf[0], cyf[0]},
-           {cxb[1], cyb[1], cxf[1], cyf[1]},
-           {cxb[2], cyb[2], cxf[2], cyf[2]},
-           {cxb[3], cyb[3], cxf[3], cyf[3]}},
-          cstat};
-}
-
-void Restore(const Pose& pose) {
-  int16_t* links[3][4] = {{&a1xb, &a1yb, &a1xf, &a1yf}, {&a2xb, &a2yb, &a2xf, &a2yf}, {&a3xb, &a3yb, &a3xf, &a3yf}};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 4; ++j) *links[i][j] = pose.link[i][j];
-  }
-  a1theta = pose.joint[0];
-  a2phi = pose.joint[1];
-  a3phi = pose.joint[2];
-  for (int i = 0; i < 4; ++i) {
-    cxb[i] = pose.claw[i][0];
-    cyb[i] = pose.claw[i][1];
-    cxf[i] = pose.claw[i][2];
-    cyf[i] = pose.claw[i][3];
-  }
-  cstat = pose.clamp;
-}
-
-// Every joint across its whole range, each at its own pace, the clamp
-// opening and closing: 64 poses computed as the program computes them.
-const std::vector<Pose>& Sweep() {
-  static const std::vector<Pose> poses = [] {
-    StartOnce();
-    std::vector<Pose> sweep;
-    constexpr int kPoses = 64;
-    for (int i = 0; i < kPoses; ++i) {
-      a1theta = static_cast<int16_t>(a1thetamin + (a1thetamax - a1thetamin) * i / (kPoses - 1) / 2 * 2);
-      a2phi = static_cast<int16_t>(a2phimax - (a2phimax - a2phimin) * ((i * 3) % kPoses) / (kPoses - 1) / 2 * 2);
-      a3phi = static_cast<int16_t>(a3phimin + (a3phimax - a3phimin) * ((i * 5) % kPoses) / (kPoses - 1) / 2 * 2);
-      cstat = static_cast<int16_t>(i / 4 % 2);
-      Modify(0);
-      sweep.push_back(Save());
-    }
-    SetStartValues();
-    Modify(0);
-    return sweep;
-  }();
-  return poses;
-}
-
 void BM_Frame(benchmark::State& state) {
   const std::vector<Pose>& sweep = Sweep();
   size_t next = 0;
   int page = 1;
   for (auto _ : state) {
-    Restore(sweep[next]);
+    DrawPose(sweep[next], page);
     next = (next + 1) % sweep.size();
-    setactivepage(page);
-    DrawArm();
-    DrawControls();
     page = 1 - page;
   }
   setactivepage(0);

@@ -1,4 +1,7 @@
-// The font parser and text drawing over any bytes.
+// The font parser and text drawing over any bytes: a font that the parser
+// accepts (with the parser's own checks, see font_parse_target.cpp) has every
+// character drawn in several sizes, directions and justifications into a
+// guarded page, and nothing may land outside the clip rectangle.
 
 #include <array>
 #include <cstring>
@@ -6,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/targets.h"
+#include "fuzz_targets.h"
 #include "platform/font.h"
 #include "platform/page.h"
 #include "platform/text.h"
@@ -26,20 +29,6 @@ struct GuardedPage {
   std::array<uint8_t, kGuardSize> after;
 };
 
-// Font units of a letter, from ' ' - 'R' to '~' - 'R'.
-bool InLetterRange(int value) { return value >= ' ' - 'R' && value <= '~' - 'R'; }
-
-bool GlyphsHold(const platform::Font& font) {
-  for (const platform::Glyph& glyph : font.glyphs) {
-    if (!InLetterRange(glyph.left) || !InLetterRange(glyph.right)) return false;
-    if (static_cast<size_t>(glyph.first) + glyph.count > font.points.size()) return false;
-  }
-  for (const platform::FontPoint& point : font.points) {
-    if (!InLetterRange(point.x) || !InLetterRange(point.y)) return false;
-  }
-  return true;
-}
-
 // Nothing outside `clip` written, no guard byte touched.
 bool OnlyInside(const GuardedPage& guarded, const platform::Rect& clip) {
   for (size_t i = 0; i < kGuardSize; ++i) {
@@ -58,11 +47,10 @@ bool OnlyInside(const GuardedPage& guarded, const platform::Rect& clip) {
 
 bool FontInputHolds(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (!FontParseHolds(data, size)) return false;
   platform::Font font;
-  font.capTop = 111;  // a refused text must leave the font as it was
   std::string error;
-  if (!platform::ParseFont(text, font, error)) return !error.empty() && font.capTop == 111 && font.points.empty();
-  if (!error.empty() || !GlyphsHold(font)) return false;
+  if (!platform::ParseFont(text, font, error)) return true;  // refused, as it should be
 
   // Every character, and a few that are not in the font.
   std::string all;

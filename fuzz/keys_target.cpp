@@ -1,17 +1,20 @@
 // The program's event loop over any key codes: its own key dispatch and
 // frames, from the start-up pose, with the end of the input as the keyboard
-// gives it, an Escape.
+// gives it, an Escape. The pose must stay inside the joint limits, the flags
+// two-valued.
 
 #include "app/program.h"
 #include "arm/state.h"
-#include "fuzz/targets.h"
+#include "fuzz_targets.h"
 #include "platform/keyqueue.h"
 
 namespace {
 
+// Only the first codes of an input are typed: what the keyboard queue holds.
+constexpr size_t kKeyInputLimit = 1024;
+
 bool Within(int16_t value, int16_t minimum, int16_t maximum) { return value >= minimum && value <= maximum; }
 
-// The pose stays inside the joint limits, the flags two-valued.
 bool StateHolds() {
   return Within(a1theta, a1thetamin, a1thetamax) && Within(a2phi, a2phimin, a2phimax) &&
          Within(a3phi, a3phimin, a3phimax) && (cstat == 0 || cstat == 1) && (curpage == 0 || curpage == 1);

@@ -19,6 +19,7 @@
 #include "platform/png_file.h"
 #include "platform/recorder.h"
 #include "platform/screen.h"
+#include "platform/screens.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 
@@ -160,9 +161,10 @@ namespace platform {
 
 void LoseDisplay(const std::string& reason) {
   std::fprintf(stderr, "armsim: lost the display (%s)\n", reason.c_str());
-  // The frames recorded so far are complete; the log of them is closed
-  // here, as nothing else will close it.
-  StopRecording();
+  // The frames recorded so far are complete; the recording is closed here,
+  // as nothing else will close it. The status is 1 whatever that gives.
+  std::string ignored;
+  StopRecording(ignored);
   std::fflush(stdout);
   // _exit, not exit: exit would run the destructors, and the screen's would
   // wait for a display that never answers.
@@ -183,14 +185,11 @@ void initgraph(int16_t*, int16_t*, const char* path) {
     Fail(kWriteFailedStatus, "cannot write the screenshot " + settings.screenshotFile + ": " + error);
   }
   recording = !settings.recordDir.empty();
-  if (recording && !StartRecording(settings.recordDir, error)) Fail(kWriteFailedStatus, error);
+  const FrameTimes times = settings.video == Video::kHeadless ? FrameTimes::kFixed : FrameTimes::kMeasured;
+  if (recording && !StartRecording(settings.recordDir, times, error)) Fail(kWriteFailedStatus, error);
 
-  if (settings.video == Video::kHeadless) {
-    screen = OpenHeadless();
-  } else {
-    screen = OpenWindow(settings.scale, error);
-    if (screen == nullptr) Fail(kNoScreenStatus, error);
-  }
+  screen = OpenScreen(settings, error);
+  if (screen == nullptr) Fail(kNoScreenStatus, error);
   ClearKeys();
   SetKeySource(screen.get());
   screen->Show(pages[0], palette);
@@ -205,7 +204,11 @@ void closegraph() {
       writeFailed = true;
     }
   }
-  StopRecording();
+  std::string error;
+  if (!StopRecording(error)) {
+    std::fprintf(stderr, "armsim: %s\n", error.c_str());
+    writeFailed = true;
+  }
   recording = false;
   SetKeySource(nullptr);
   screen.reset();
@@ -229,7 +232,6 @@ void setvisualpage(int page) {
       // The frames written so far stay; the session goes on unrecorded and
       // ends with a failing status.
       std::fprintf(stderr, "armsim: %s; recording stopped\n", error.c_str());
-      StopRecording();
       recording = false;
       writeFailed = true;
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <png.h>
@@ -91,6 +92,22 @@ bool WritePng(const std::string& path, const Page& page, const Palette& palette,
     ok = false;
   }
   if (!ok && created) unlink(path.c_str());
+  return ok;
+}
+
+bool EncodePng(const Page& page, const Palette& palette, std::string& png, std::string& error) {
+  error.clear();
+  char* bytes = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&bytes, &size);
+  if (memory == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool ok = Encode(memory, page, palette, error);
+  std::fclose(memory);
+  if (ok) png.assign(bytes, size);
+  std::free(bytes);
   return ok;
 }
 

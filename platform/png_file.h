@@ -15,4 +15,7 @@ namespace platform {
 bool WritePng(const std::string& path, const Page& page, const Palette& palette,
               std::string& error);
 
+// The same PNG in memory; false, with the reason, where it cannot be made.
+bool EncodePng(const Page& page, const Palette& palette, std::string& png, std::string& error);
+
 }  // namespace platform

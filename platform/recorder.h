@@ -1,17 +1,40 @@
 #pragma once
-// Recording a session: every page shown becomes DIR/frame-NNNNNN.png, numbered
-// from 000001, and a line "NNNNNN<TAB>P" (P the page number) in DIR/frames.tsv.
+// Recording a session: every page shown becomes a frame. A path ending in
+// ".gif" records one animated GIF (gif_recorder.h); any other path names a
+// folder of numbered PNGs with their log (png_recorder.h).
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/page.h"
 
 namespace platform {
 
-// Creates DIR where it is missing and starts a new frames.tsv in it.
-bool StartRecording(const std::string& dir, std::string& error);
-// Writes one frame; the frames before it stay as they are whatever happens.
+// How long each frame stays on screen: measured between the pages shown, or
+// fixed, for the headless screen, whose keys come with no timing.
+enum class FrameTimes { kMeasured, kFixed };
+
+// Found out here, before the session begins: a path that cannot be written.
+bool StartRecording(const std::string& path, FrameTimes times, std::string& error);
+// Records the page just shown. On failure the recording stops, and what was
+// recorded before this frame stays readable.
 bool RecordFrame(const Page& page, const Palette& palette, int pageNumber, std::string& error);
-void StopRecording();
+// Ends the recording; false where its last write failed. Nothing is lost of
+// the frames before.
+bool StopRecording(std::string& error);
+
+// One kind of recording, as the functions above drive it.
+using RecordingClock = std::chrono::steady_clock;
+
+class Recording {
+ public:
+  virtual ~Recording() = default;
+  // `shownAt`: when the page came on screen.
+  virtual bool Add(const Page& page, const Palette& palette, int pageNumber,
+                   RecordingClock::time_point shownAt, std::string& error) = 0;
+  // `endedAt`: when the last page left the screen.
+  virtual bool Finish(RecordingClock::time_point endedAt, std::string& error) = 0;
+};
 
 }  // namespace platform

@@ -1,11 +1,14 @@
 #pragma once
 // A screen shows the page on view and hands over the keys typed at it.
-// There are two: the window (window.cpp) and headless (headless.cpp).
+// There are three: the window (window.cpp), the terminal (terminal.cpp) and
+// headless (headless.cpp); screens.cpp chooses among them.
+// The browser build has one, the canvas (canvas.cpp), and screens_web.cpp.
 
 #include <memory>
 #include <string>
 
 #include "platform/page.h"
+#include "platform/settings.h"
 
 namespace platform {
 
@@ -23,6 +26,12 @@ std::unique_ptr<Screen> OpenHeadless();
 // nullptr, with a one-line reason in `error`, where no window can be opened.
 // `scale` is the window's size as a multiple of 640 x 480, 0 to pick one.
 std::unique_ptr<Screen> OpenWindow(int scale, std::string& error);
+// nullptr, with a one-line reason in `error`, where standard input and
+// output are not both terminals or the terminal cannot be set up.
+std::unique_ptr<Screen> OpenTerminal(TerminalMode mode, std::string& error);
+
+// The canvas of the page around the browser build (web/).
+std::unique_ptr<Screen> OpenCanvas();
 
 // Ends the process at once, for a screen whose display has gone away and
 // that can neither show a page nor deliver keys: one line on standard error

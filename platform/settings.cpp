@@ -10,24 +10,36 @@ namespace {
 // The largest window multiple that makes sense on any desktop.
 constexpr long kMaxScale = 16;
 
+struct TerminalModeName {
+  const char* name;
+  TerminalMode mode;
+};
+constexpr TerminalModeName kTerminalModes[] = {{"auto", TerminalMode::kAuto},
+                                               {"kitty", TerminalMode::kKitty},
+                                               {"sixel", TerminalMode::kSixel},
+                                               {"iterm", TerminalMode::kIterm},
+                                               {"symbols", TerminalMode::kSymbols}};
+
 }  // namespace
 
 bool ParseSettings(const char* video, const char* record, const char* screenshot,
-                   const char* scale, Settings& settings, std::string& error) {
+                   const char* scale, const char* terminal, Settings& settings, std::string& error) {
   settings = Settings{};
   if (video != nullptr) {
     if (std::strcmp(video, "window") == 0) {
       settings.video = Video::kWindow;
+    } else if (std::strcmp(video, "terminal") == 0) {
+      settings.video = Video::kTerminal;
     } else if (std::strcmp(video, "headless") == 0) {
       settings.video = Video::kHeadless;
     } else {
-      error = std::string("ARMSIM_VIDEO must be 'window' or 'headless', not '") + video + "'";
+      error = std::string("ARMSIM_VIDEO must be 'window', 'terminal' or 'headless', not '") + video + "'";
       return false;
     }
   }
   if (record != nullptr) {
     if (*record == '\0') {
-      error = "ARMSIM_RECORD names no folder";
+      error = "ARMSIM_RECORD names no folder or .gif file";
       return false;
     }
     settings.recordDir = record;
@@ -49,13 +61,27 @@ bool ParseSettings(const char* video, const char* record, const char* screenshot
     }
     settings.scale = static_cast<int>(value);
   }
+  if (terminal != nullptr) {
+    bool known = false;
+    for (const auto& [name, mode] : kTerminalModes) {
+      if (std::strcmp(terminal, name) == 0) {
+        settings.terminal = mode;
+        known = true;
+      }
+    }
+    if (!known) {
+      error = std::string("ARMSIM_TERMINAL must be 'auto', 'kitty', 'sixel', 'iterm' or 'symbols', not '") +
+              terminal + "'";
+      return false;
+    }
+  }
   return true;
 }
 
 bool ReadSettings(Settings& settings, std::string& error) {
   return ParseSettings(std::getenv("ARMSIM_VIDEO"), std::getenv("ARMSIM_RECORD"),
-                       std::getenv("ARMSIM_SCREENSHOT"), std::getenv("ARMSIM_SCALE"), settings,
-                       error);
+                       std::getenv("ARMSIM_SCREENSHOT"), std::getenv("ARMSIM_SCALE"),
+                       std::getenv("ARMSIM_TERMINAL"), settings, error);
 }
 
 }  // namespace platform

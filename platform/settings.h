@@ -5,19 +5,24 @@
 
 namespace platform {
 
-enum class Video { kWindow, kHeadless };
+// kAutomatic: ARMSIM_VIDEO unset, the screen is chosen (screens.cpp).
+enum class Video { kAutomatic, kWindow, kTerminal, kHeadless };
+
+// How the terminal screen draws: kAuto asks the terminal's description.
+enum class TerminalMode { kAuto, kKitty, kSixel, kIterm, kSymbols };
 
 struct Settings {
-  Video video = Video::kWindow;
-  std::string recordDir;       // empty: no recording
+  Video video = Video::kAutomatic;
+  std::string recordDir;       // a folder, or a file whose name ends in .gif; empty: no recording
   std::string screenshotFile;  // empty: no screenshot
   int scale = 0;               // window size as a multiple of 640 x 480; 0: pick one
+  TerminalMode terminal = TerminalMode::kAuto;
 };
 
 // The values of the variables, nullptr where one is unset. On a bad value
 // returns false and puts a one-line message, naming the variable, in `error`.
 bool ParseSettings(const char* video, const char* record, const char* screenshot,
-                   const char* scale, Settings& settings, std::string& error);
+                   const char* scale, const char* terminal, Settings& settings, std::string& error);
 
 // ParseSettings over the environment.
 bool ReadSettings(Settings& settings, std::string& error);

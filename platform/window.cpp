@@ -55,8 +55,7 @@ std::string SdlError() {
 }
 
 std::string NoWindow(const char* step) {
-  return std::string("cannot open a window (") + step + ": " + SdlError() +
-         "): run with ARMSIM_VIDEO=headless to go without a display";
+  return std::string("cannot open a window (") + step + ": " + SdlError() + ")";
 }
 
 // The largest scale, at most kMaxDefaultScale, at which the window fits the
@@ -376,7 +375,7 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
   if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER); chosen == nullptr || *chosen == '\0') {
     const std::string drivers = DisplayDrivers();
     if (drivers.empty()) {
-      error = "cannot open a window (no display driver): run with ARMSIM_VIDEO=headless to go without a display";
+      error = "cannot open a window (no display driver)";
       return nullptr;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());

@@ -10,20 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/targets.h"
+#include "fuzz_targets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-using Target = bool (*)(const uint8_t*, size_t);
-
-struct Fuzzer {
-  const char* name;
-  Target holds;
-};
-
-const Fuzzer kFuzzers[] = {{"font_fuzzer", FontInputHolds}, {"keys_fuzzer", KeyInputHolds}};
 
 std::vector<fs::path> InputsOf(const std::string& fuzzer) {
   std::vector<fs::path> inputs;
@@ -38,14 +29,14 @@ std::vector<fs::path> InputsOf(const std::string& fuzzer) {
 }
 
 TEST(FuzzRegressions, EveryKeptInputHolds) {
-  for (const Fuzzer& fuzzer : kFuzzers) {
-    const std::vector<fs::path> inputs = InputsOf(fuzzer.name);
+  for (const FuzzTarget& target : kFuzzTargets) {
+    const std::vector<fs::path> inputs = InputsOf(target.fuzzer);
     // The seed corpus is never empty: none found means a wrong folder.
-    EXPECT_FALSE(inputs.empty()) << "no inputs kept for " << fuzzer.name;
+    EXPECT_FALSE(inputs.empty()) << "no inputs kept for " << target.fuzzer;
     for (const fs::path& path : inputs) {
       std::ifstream file(path, std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      EXPECT_TRUE(fuzzer.holds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << path;
+      EXPECT_TRUE(target.holds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << path;
     }
   }
 }

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
+#include "tests/support/soak.h"
 
 namespace {
 
@@ -135,9 +137,9 @@ TEST(Program, ABadVideoSettingIsOneLineAndStatusTwo) {
 }
 
 // A long seeded session: every plain code but Escape, every extended key,
-// and a hundred thousand more codes at random, mostly the keys that move the
-// arm. Built with the sanitizers, this is what they watch the program run.
-std::string LongSession() {
+// and more codes at random up to `length` in all, mostly the keys that move
+// the arm. Built with the sanitizers, this is what they watch the program run.
+std::string LongSession(size_t length) {
   std::mt19937 random(4711);
   auto in = [&](uint32_t lo, uint32_t hi) { return lo + random() % (hi - lo + 1); };
   std::vector<std::string> keys;
@@ -146,9 +148,9 @@ std::string LongSession() {
   }
   for (int scan = 0; scan <= 255; ++scan) keys.push_back(std::string(1, '\0') + static_cast<char>(scan));
   const std::string moves[] = {kRight, std::string("\x00\x4b", 2), "1", "2", "3", " "};
-  size_t length = 0;
-  for (const std::string& key : keys) length += key.size();
-  while (length < 100000) {
+  size_t codes = 0;
+  for (const std::string& key : keys) codes += key.size();
+  while (codes < length) {
     std::string key;
     if (in(0, 9) < 7) {
       key = moves[in(0, 5)];
@@ -158,7 +160,7 @@ std::string LongSession() {
       key = std::string(1, static_cast<char>(in(1, 255)));
       if (key[0] == 27) key = "Q";
     }
-    length += key.size();
+    codes += key.size();
     keys.push_back(key);
   }
   std::shuffle(keys.begin(), keys.end(), random);
@@ -168,8 +170,12 @@ std::string LongSession() {
 }
 
 TEST(Program, RunsALongRandomSessionToItsEscape) {
-  const std::string input = LongSession();
-  ASSERT_GT(input.size(), 100000u);
+  // A hundred thousand codes in the test suite; `./build.sh soak` sets more.
+  const int64_t length = SoakCount("ARMSIM_TEST_SESSION_KEYS", 100000);
+  ASSERT_GT(length, 0) << "ARMSIM_TEST_SESSION_KEYS must be a positive whole number";
+  const std::string input = LongSession(static_cast<size_t>(length));
+  ASSERT_GT(input.size(), static_cast<size_t>(length));
+  std::cout << "a session of " << input.size() << " key codes, the final Escape included\n";
   const std::string folder = MakeTempFolder();
   const RunResult run =
       RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_SCREENSHOT", folder + "/shot.png"}}, input);

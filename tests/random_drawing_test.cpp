@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/text.h"
 #include "tests/support/headless.h"
 #include "tests/support/run_armsim.h"
+#include "tests/support/soak.h"
 
 namespace {
 
@@ -192,10 +194,14 @@ TEST(RandomDrawing, RasterisersWriteOnlyInsideTheClipRectangle) {
   Page& page = guarded->page;
   Random random(kSeed);
   uint32_t crc = 0;
-  constexpr int kOperations = 20000;
+  // The checksum covers the first operations; `./build.sh soak` sets many
+  // more, which are checked for the clip alone.
+  constexpr int64_t kChecksummed = 20000;
+  const int64_t operations = SoakCount("ARMSIM_TEST_PRIMITIVES", kChecksummed);
+  ASSERT_GE(operations, kChecksummed) << "ARMSIM_TEST_PRIMITIVES must be a whole number of at least " << kChecksummed;
   std::vector<int16_t> points;
 
-  for (int op = 0; op < kOperations; ++op) {
+  for (int64_t op = 0; op < operations; ++op) {
     const Rect viewport = random.Viewport();
     const bool clipping = !random.OneIn(8);
     const Rect clip = clipping ? viewport : Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
@@ -260,12 +266,14 @@ TEST(RandomDrawing, RasterisersWriteOnlyInsideTheClipRectangle) {
     ASSERT_FALSE(written.found) << "operation " << op << " (kind " << kind << ") wrote (" << written.x << ", "
                                 << written.y << ") outside the clip (" << clip.left << ", " << clip.top << ")-("
                                 << clip.right << ", " << clip.bottom << ")";
-    crc = CrcOf(crc, page.data(), clip);
+    if (op < kChecksummed) crc = CrcOf(crc, page.data(), clip);
+    if (op == kChecksummed - 1) {
+      constexpr uint32_t kExpected = 0x033884ef;
+      EXPECT_EQ(crc, kExpected) << "rasterisation changed: new checksum 0x" << std::hex << crc
+                                << "; last page written to " << SavePage(page, "rasterisers.png");
+    }
   }
-
-  constexpr uint32_t kExpected = 0x033884ef;
-  EXPECT_EQ(crc, kExpected) << "rasterisation changed: new checksum 0x" << std::hex << crc
-                            << "; last page written to " << SavePage(page, "rasterisers.png");
+  std::cout << operations << " random primitives, the first " << kChecksummed << " checksummed\n";
 }
 
 // ---------------------------------------------------------------------------

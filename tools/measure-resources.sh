@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Prints what armsim takes of the machine: the peak resident memory of a
-# headless session and of a window session, and the processor time the
-# window takes while nothing happens.
+# headless session, of a window session and of a terminal session, and the
+# processor time the window and the terminal take while nothing happens.
 #   tools/measure-resources.sh [path/to/armsim]    (default: build/armsim)
-# Needs GNU time (/usr/bin/time), Xvfb and xdotool; the window runs in an
-# X server of its own, started and ended here.
+# Needs GNU time (/usr/bin/time), Xvfb, xdotool and tmux; the window runs in
+# an X server of its own, the terminal in a tmux server of its own, each
+# started and ended here.
 set -euo pipefail
 armsim=$(realpath "${1:-$(dirname "$0")/../build/armsim}")
 # The defaults only: no recording, no screenshot, the window at its own size.
@@ -17,6 +18,7 @@ cleanup() {
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
   fi
+  tmux -S "$work/tmux.socket" kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,3 +62,27 @@ ticks_per_second=$(getconf CLK_TCK)
 echo "window session, peak resident memory: $(peak_kb "$work/window.txt") kB"
 awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$idle_seconds" \
   'BEGIN { printf "window session, idle: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'
+
+# A terminal session in an 80 x 25 tmux pane, idle for $idle_seconds
+# seconds, then left with Escape.
+printf '%s\n' "ARMSIM_VIDEO=terminal /usr/bin/time -v -o '$work/terminal.txt' '$armsim' </dev/tty &" \
+  "echo \$! > '$work/timer.pid'" "wait" >"$work/terminal.sh"
+terminal=(tmux -S "$work/tmux.socket" -f /dev/null)
+"${terminal[@]}" new-session -d -x 80 -y 25 "sh '$work/terminal.sh'"
+pid=
+for _ in $(seq 100); do
+  [ -s "$work/timer.pid" ] && pid=$(pgrep -P "$(cat "$work/timer.pid")" -x armsim) && break
+  sleep 0.1
+done
+sleep 1
+before=$(cpu_ticks "$pid")
+sleep "$idle_seconds"
+after=$(cpu_ticks "$pid")
+"${terminal[@]}" send-keys Escape
+for _ in $(seq 100); do
+  grep -q 'Maximum resident' "$work/terminal.txt" 2>/dev/null && break
+  sleep 0.1
+done
+echo "terminal session, peak resident memory: $(peak_kb "$work/terminal.txt") kB"
+awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$idle_seconds" \
+  'BEGIN { printf "terminal session, idle: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'

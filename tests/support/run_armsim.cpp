@@ -58,18 +58,29 @@ int WaitUntil(pid_t pid, Clock::time_point deadline, bool& killed) {
   return status;
 }
 
-}  // namespace
-
-RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
-                    const std::string& input, const std::string& folder, ClosedStreams closed) {
+// This process's environment without any ARMSIM_ variable, plus `settings`.
+std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& settings) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "ARMSIM_", 7) != 0) environment.emplace_back(*entry);
   }
   for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& entry : strings) pointers.push_back(entry.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
+                    const std::string& input, const std::string& folder, ClosedStreams closed) {
+  std::vector<std::string> environment = Environment(settings);
+  std::vector<char*> envp = Pointers(environment);
 
   // Standard input from a file, so that the whole stream is there at once.
   char inputPath[] = "/tmp/armsim-input-XXXXXX";
@@ -122,6 +133,30 @@ RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& sett
   if (!closed.input) result.inputRead = lseek(inputFd, 0, SEEK_CUR);
   close(inputFd);
   return result;
+}
+
+RunningArmsim StartArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
+                          const std::string& folder) {
+  std::vector<std::string> environment = Environment(settings);
+  std::vector<char*> envp = Pointers(environment);
+  int keys[2];
+  if (pipe2(keys, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, keys[0], STDIN_FILENO);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  char binary[] = ARMSIM_BINARY;
+  char* argv[] = {binary, nullptr};
+  RunningArmsim running;
+  const int spawned = posix_spawn(&running.pid, binary, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(keys[0]);
+  if (spawned != 0) {
+    close(keys[1]);
+    return {};
+  }
+  running.input = keys[1];
+  return running;
 }
 
 std::string MakeTempFolder() {

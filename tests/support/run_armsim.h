@@ -26,6 +26,16 @@ RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& sett
                     const std::string& input, const std::string& folder = "",
                     ClosedStreams closed = {});
 
+// A running armsim whose standard input is a pipe: the caller writes key
+// codes to `input` and ends it, by closing `input` or with a signal, and
+// waits for `pid`.
+struct RunningArmsim {
+  int pid = -1;    // -1 where it could not be started
+  int input = -1;
+};
+RunningArmsim StartArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
+                          const std::string& folder = "");
+
 // A fresh, empty folder under the system's temporary folder.
 std::string MakeTempFolder();
 

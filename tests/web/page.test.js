@@ -1,0 +1,306 @@
+// The page in Debian's Chromium, as a visitor meets it: every page it shows,
+// pixel for pixel against the native headless armsim typed the same keys; the
+// keys that must not scroll; the end; an idle tab; and what it says where it
+// cannot run. Needs build/ (native) and build-web/ (./build.sh web).
+
+import assert from 'node:assert/strict';
+import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { launch } from './support/browser.js';
+import { webDir } from './support/builds.js';
+import { nativeFrames } from './support/native.js';
+import { readPalettePng, rgbaOf, writeRgbPng } from './support/png.js';
+import { serve } from './support/server.js';
+
+const width = 640;
+const height = 350;
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serve(webDir);
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// FNV-1a over the pixels as 32-bit words; the page runs the same function.
+function digest(rgba) {
+  const words = new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.length / 4);
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < words.length; i++) hash = Math.imul(hash ^ words[i], 0x01000193);
+  return hash >>> 0;
+}
+
+// A fresh visitor: a new context, the page loaded and the program waiting
+// for its first key.
+async function open(options = {}) {
+  const { query = '', ...contextOptions } = options;
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, acceptDownloads: true, ...contextOptions });
+  await context.addInitScript(`window.digestPixels = ${digest};`);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(server.url + query);
+  await page.waitForFunction(() => document.getElementById('screen').dataset.frames !== undefined);
+  return { context, page, errors };
+}
+
+// The pages shown so far, and a digest of the one on #screen.
+function screenState(page) {
+  return page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const pixels = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    return { frames: Number(screen.dataset.frames), digest: window.digestPixels(pixels) };
+  });
+}
+
+// Writes what #screen shows, what was expected and where they differ into a
+// folder, and returns a line that says where to look.
+async function showDifference(page, expected, what) {
+  const folder = await mkdtemp(join(tmpdir(), 'armsim-web-failure-'));
+  const shown = Buffer.from(await page.evaluate(() => {
+    const pixels = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 350).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    return btoa(text);
+  }), 'base64');
+  const wanted = rgbaOf(expected);
+  const diff = new Uint8Array(wanted.length);
+  let differing = 0;
+  for (let i = 0; i < wanted.length; i += 4) {
+    const same = shown.subarray(i, i + 4).every((v, c) => v === wanted[i + c]);
+    if (!same) differing++;
+    diff.set(same ? [wanted[i] >> 2, wanted[i + 1] >> 2, wanted[i + 2] >> 2, 255] : [255, 0, 0, 255], i);
+  }
+  await writeFile(join(folder, 'shown.png'), writeRgbPng(width, height, shown));
+  await writeFile(join(folder, 'expected.png'), writeRgbPng(width, height, wanted));
+  await writeFile(join(folder, 'diff.png'), writeRgbPng(width, height, diff));
+  return `${what}: ${differing} pixels differ; see shown.png, expected.png and diff.png (red: differing) in ${folder}`;
+}
+
+// --- A session -------------------------------------------------------------
+//
+// Each step is a key as the page gets it (`press`, a Playwright key name) and
+// as the native armsim gets it (`codes`, on standard input), and whether it
+// draws a frame. A held key is one keydown and its repeats, then a keyup.
+
+const key = (press, codes, redraws) => ({ action: 'press', press, codes, redraws });
+const Right = key('ArrowRight', [0, 77], true);
+const Left = key('ArrowLeft', [0, 75], true);
+const Up = key('ArrowUp', [0, 72], true);
+const F1 = key('F1', [0, 59], true);
+const Space = key('Space', [32], true);
+const X = key('x', [120], false);
+const joint = (n) => key(String(n), [48 + n], false);
+const times = (step, n) => Array(n).fill(step);
+const held = (step, n) => [...times({ ...step, action: 'down' }, n), { action: 'up', press: step.press, codes: [], redraws: false }];
+const save = { action: 'save', codes: [], redraws: false };
+
+// Every joint to both of its limits and one press past each, the clamp both
+// ways, and the poses whose end points show the one-pixel residues.
+const session = [
+  // Joint 3 (selected at start) at -88 with the clamp open: the tips at
+  // y -4.99 and -3.99 truncate toward zero.
+  Space, Right, Space,
+  // Other extended keys redraw the same picture; other characters draw nothing.
+  Up, F1, X,
+  // Joint 1 at -180: link 1 ends one pixel above its base. Then its lower
+  // limit, -190, and past it; held to its upper limit, 10, and past it; back.
+  joint(1), ...times(Left, 45), ...times(Left, 5), Left, ...held(Right, 101), ...times(Left, 50),
+  // Joint 2 at 0: the closed tips one pixel apart. The picture saved there.
+  joint(2), ...times(Left, 45), save, ...times(Left, 80), Left, ...held(Right, 161), ...times(Left, 35),
+  // Joint 3 from -88 to -160 and past it, then to 160 and past it.
+  joint(3), ...held(Left, 37), ...times(Right, 161),
+  Space, Space,
+];
+
+describe('a session', () => {
+  test('shows every frame exactly as the native armsim does, each as soon as its key is pressed', async () => {
+    // A small window: the scaled picture costs the least there.
+    const [expected, { context, page, errors }] = await Promise.all([
+      nativeFrames(session.flatMap((step) => step.codes)),
+      open({ viewport: { width: 480, height: 320 } }),
+    ]);
+    assert.equal(expected.length, 1 + session.filter((step) => step.redraws).length);
+    const digests = expected.map((frame) => digest(rgbaOf(frame)));
+    const start = await screenState(page);
+    assert.equal(start.digest, digests[0], await showDifference(page, expected[0], 'the first frame'));
+    let frame = 0;
+    for (const [number, step] of session.entries()) {
+      if (step.action === 'save') {
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+        assert.match(download.suggestedFilename(), /^armsim-\d{8}-\d{6}\.png$/);
+        const saved = readPalettePng(await readFile(await download.path()));
+        assert.deepEqual({ ...saved, indices: null }, { ...expected[frame], indices: null }, 'size, palette and pHYs');
+        assert.ok(Buffer.from(saved.indices).equals(Buffer.from(expected[frame].indices)), 'the colour indices');
+        continue;
+      }
+      if (step.action === 'up') {
+        await page.keyboard.up(step.press);
+        continue;
+      }
+      await page.keyboard[step.action](step.press);
+      if (step.redraws) frame++;
+      // No waiting: the key has reached the program and its frame is on
+      // #screen by the time the browser has handled the key.
+      const state = await screenState(page);
+      const what = `step ${number} (${step.action} ${step.press}), frame ${frame + 1}`;
+      assert.equal(state.frames, start.frames + frame, `${what}: pages shown`);
+      if (state.digest !== digests[frame]) assert.fail(await showDifference(page, expected[frame], what));
+    }
+    assert.equal(frame + 1, expected.length);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('the keys', () => {
+  test('never scroll a page taller than the window, and shortcuts with Ctrl or Alt stay the browser\'s', async () => {
+    const { context, page } = await open();
+    await page.evaluate(() => {
+      const filler = document.createElement('div');
+      filler.style.cssText = 'flex: none; height: 3000px; width: 3000px';
+      document.body.append(filler);
+      window.prevented = [];
+      // After the page's own listener, which listens while capturing.
+      addEventListener('keydown', (event) => {
+        if (!['Shift', 'Control', 'Alt'].includes(event.key)) window.prevented.push(event.defaultPrevented);
+      });
+    });
+    assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight * 2));
+    const scroll = () => page.evaluate(() => [scrollX, scrollY]);
+
+    const keys = ['ArrowDown', 'ArrowRight', 'Space', 'PageDown', 'End', 'Tab', 'F1', 'F5', 'F12'];
+    const before = await screenState(page);
+    for (const name of keys) {
+      await page.keyboard.press(name);
+      assert.deepEqual(await scroll(), [0, 0], name);
+    }
+    assert.ok(await page.evaluate(() => document.activeElement === document.body), 'Tab moves no focus');
+    await page.evaluate(() => scrollTo(200, 400));
+    for (const name of ['ArrowUp', 'ArrowLeft', 'PageUp', 'Home', 'Shift+Space', 'Shift+Tab']) {
+      await page.keyboard.press(name);
+      assert.deepEqual(await scroll(), [200, 400], name);
+    }
+    // Each of them reached the program (all but Tab draw a frame).
+    assert.equal((await screenState(page)).frames, before.frames + keys.length - 1 + 5);
+    assert.deepEqual(await page.evaluate(() => window.prevented), Array(keys.length + 6).fill(true));
+
+    const frames = (await screenState(page)).frames;
+    await page.evaluate(() => { window.prevented = []; });
+    for (const name of ['Control+ArrowDown', 'Alt+ArrowDown', 'Control+KeyA', 'Control+Home']) await page.keyboard.press(name);
+    assert.deepEqual(await page.evaluate(() => window.prevented), [false, false, false, false]);
+    assert.equal((await screenState(page)).frames, frames, 'no frame: none of them is an extended key or Space');
+    await context.close();
+  });
+});
+
+describe('the end', () => {
+  test('Escape ends the program: the last picture stays and the page says how to start again', async () => {
+    const { context, page, errors } = await open();
+    await page.keyboard.press('ArrowRight');
+    const last = await screenState(page);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
+    assert.deepEqual(await screenState(page), last);
+    assert.match(await page.textContent('#message'), /armsim has ended\. Reload the page .* to start it again\./);
+    assert.ok(await page.isVisible('#picture'));
+    // The keys are the browser's again and reach nothing.
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await screenState(page), last);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('an idle tab', () => {
+  test('spends under 2 % of the time in script', async (t) => {
+    const { context, page } = await open();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const read = async () => {
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      const value = (name) => metrics.find((metric) => metric.name === name).value;
+      return { script: value('ScriptDuration'), time: value('Timestamp') };
+    };
+    const first = await read();
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const second = await read();
+    const share = (second.script - first.script) / (second.time - first.time);
+    t.diagnostic(`script time while idle: ${(share * 100).toFixed(3)} % of ${(second.time - first.time).toFixed(1)} s`);
+    assert.ok(share < 0.02, `${share * 100} %`);
+    // Still there, and answering at once.
+    const before = await screenState(page);
+    await page.keyboard.press('Space');
+    assert.equal((await screenState(page)).frames, before.frames + 1);
+    await context.close();
+  });
+});
+
+describe('the picture', () => {
+  test('is 4:3, letterboxed, as many pixels as the screen has there, and shows the page', async () => {
+    const { context, page } = await open({ viewport: { width: 900, height: 500 }, deviceScaleFactor: 2 });
+    await page.waitForTimeout(100);
+    const box = await page.evaluate(() => {
+      const picture = document.getElementById('picture');
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      const shown = picture.getBoundingClientRect();
+      // A point well inside the work area, (300, 150) of the page.
+      const x = Math.floor((300.5 / 640) * picture.width);
+      const y = Math.floor((150.5 / 350) * picture.height);
+      const [r, g, b] = picture.getContext('2d').getImageData(x, y, 1, 1).data;
+      return { width: picture.width, height: picture.height, shown: [shown.width, shown.height], stage: [stage.width, stage.height], rgb: [r, g, b] };
+    });
+    assert.equal(box.height, Math.round(box.stage[1] * 2), 'as high as the stage, in device pixels');
+    assert.equal(box.width, Math.floor((box.height * 4) / 3));
+    assert.deepEqual(box.shown, [box.width / 2, box.height / 2]);
+    assert.ok(box.shown[0] < box.stage[0], 'bars beside it');
+    assert.deepEqual(box.rgb, [0x55, 0x55, 0xff], 'the work area\'s light blue');
+    await context.close();
+  });
+});
+
+describe('where the page cannot run', () => {
+  test('opened as a file, it says in one sentence that it must be served over HTTP, and how', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(join(webDir, 'index.html')).href);
+    const text = await page.textContent('#message');
+    assert.match(text, /^armsim must be served over HTTP[^.]*: run "python3 -m http\.server 8000" in this folder .* and open http:\/\/127\.0\.0\.1:8000\/\.$/);
+    assert.ok(await page.isVisible('#message'));
+    await context.close();
+  });
+
+  test('where its program cannot be fetched, it says so', async () => {
+    const folder = await mkdtemp(join(tmpdir(), 'armsim-web-'));
+    await cp(webDir, folder, { recursive: true });
+    await rm(join(folder, 'armsim.wasm'));
+    const broken = await serve(folder);
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(broken.url);
+    await page.waitForFunction(() => document.body.className === 'stopped');
+    assert.match(await page.textContent('#message'), /^armsim could not be loaded \(.*\): reload the page to try again\.$/);
+    await context.close();
+    await broken.close();
+    await rm(folder, { recursive: true });
+  });
+
+  test('without WebAssembly, it says so', async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => { delete window.WebAssembly; });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    assert.match(await page.textContent('#message'), /^This browser cannot run armsim, which needs WebAssembly: .*\.$/);
+    await context.close();
+  });
+});
