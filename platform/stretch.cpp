@@ -136,9 +136,7 @@ Stretch::Stretch(int width, int height)
       height_(height),
       repeat_(width % kScreenWidth == 0 ? width / kScreenWidth : 0),
       rows_(Taps(height, kScreenHeight)),
-      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height)),
-      converted_(static_cast<size_t>(kScreenWidth * kScreenHeight)),
-      blended_(kScreenWidth) {
+      converted_(static_cast<size_t>(kScreenWidth * kScreenHeight)) {
   assert(width > 0 && height > 0);
   if (repeat_ == 0) columns_ = Taps(width, kScreenWidth);
 }
@@ -173,7 +171,6 @@ RowSpan Stretch::Update(const Page& page, const PixelTable& table) {
     const bool shows = changed[static_cast<size_t>(tap.first)] ||
                        (tap.weight != 0 && changed[static_cast<size_t>(tap.first + 1)]);
     if (!shows) continue;
-    MakeRow(y, pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_));
     made.first = std::min(made.first, y);
     made.last = y;
   }
@@ -183,12 +180,18 @@ RowSpan Stretch::Update(const Page& page, const PixelTable& table) {
   return made;
 }
 
-void Stretch::MakeRow(int y, uint32_t* out) {
+void Stretch::MakeRows(const RowSpan& rows, uint32_t* out, int pitchPixels) const {
+  assert(rows.first >= 0 && rows.last < height_ && pitchPixels >= width_);
+  for (int y = rows.first; y <= rows.last; ++y, out += pitchPixels) MakeRow(y, out);
+}
+
+void Stretch::MakeRow(int y, uint32_t* out) const {
   const Tap& tap = rows_[static_cast<size_t>(y)];
   const uint32_t* row = converted_.data() + static_cast<size_t>(tap.first * kScreenWidth);
+  std::array<uint32_t, kScreenWidth> blended;
   if (tap.weight != 0) {
-    BlendRow(row, row + kScreenWidth, tap.weight, blended_.data());
-    row = blended_.data();
+    BlendRow(row, row + kScreenWidth, tap.weight, blended.data());
+    row = blended.data();
   }
   if (repeat_ != 0) {
     RepeatRow(row, repeat_, out);

@@ -1,7 +1,8 @@
 #pragma once
 // The window's picture, made on the processor: the page on view stretched to
 // a 4:3 picture of any size, as a VGA monitor showed its 640 x 350 pixels,
-// in the pixels of the window's texture, to be copied to the screen 1:1.
+// written straight into the window's pixels (or its texture's), which are
+// then shown 1:1.
 //
 // Every page pixel is given the same share of the picture, a rectangle of
 // width / 640 by height / 350 picture pixels, and each picture pixel takes
@@ -52,25 +53,26 @@ class Stretch {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  // The picture, row by row, width() pixels a row.
-  const uint32_t* pixels() const { return pixels_.data(); }
 
-  // Makes the picture of `page` in the pixel values of `table`. Only the rows
-  // that show a page row that differs from the page of the last update are
-  // made again; all of them the first time and when the table changed.
+  // Takes `page`, in the pixel values of `table`, and returns the picture
+  // rows that show a page row that differs from the page of the last update:
+  // those to make again. All of them the first time and when the table
+  // changed.
   RowSpan Update(const Page& page, const PixelTable& table);
 
+  // Writes picture rows `rows` of the page last updated, rows.first at `out`,
+  // each next one `pitchPixels` further on.
+  void MakeRows(const RowSpan& rows, uint32_t* out, int pitchPixels) const;
+
  private:
-  void MakeRow(int y, uint32_t* out);
+  void MakeRow(int y, uint32_t* out) const;
 
   int width_;
   int height_;
   int repeat_;                // width / 640 where that is whole, else 0
   std::vector<Tap> rows_;     // one per picture row
   std::vector<Tap> columns_;  // one per picture column, where repeat_ is 0
-  std::vector<uint32_t> pixels_;
   std::vector<uint32_t> converted_;  // the page in the table's values
-  std::vector<uint32_t> blended_;    // one page row wide, for blended rows
   Page page_ = {};                   // the page of the last update
   PixelTable table_ = {};
   bool made_ = false;  // the picture has been made once

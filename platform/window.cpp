@@ -25,11 +25,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/convert.h"
 #include "platform/keyqueue.h"
@@ -292,11 +292,12 @@ class Window final : public Screen {
     const SDL_Rect frame = FourByThree(width, height);
     if (!FitPicture(frame)) return;
     const RowSpan made = stretch_->Update(shown_, PixelValues());
-    if (!made.empty()) {
-      const SDL_Rect rows = {0, made.first, stretch_->width(), made.last - made.first + 1};
-      const size_t first = static_cast<size_t>(made.first) * static_cast<size_t>(stretch_->width());
-      SDL_UpdateTexture(picture_, &rows, stretch_->pixels() + first,
-                        stretch_->width() * static_cast<int>(sizeof(uint32_t)));
+    const SDL_Rect rows = {0, made.first, stretch_->width(), made.last - made.first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!made.empty() && SDL_LockTexture(picture_, &rows, &pixels, &pitch) == 0) {
+      stretch_->MakeRows(made, static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
+      SDL_UnlockTexture(picture_);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);
@@ -304,10 +305,10 @@ class Window final : public Screen {
     SDL_RenderPresent(renderer_);
   }
 
-  // The window surface's part of Present: the rows of the picture made
-  // again copied into the surface and sent on; all of it, with the black
-  // bars around it, after anything that may have spoilt what the window
-  // shows. A new surface comes with every new size of the window.
+  // The window surface's part of Present: the rows of the picture that show
+  // changed page rows made again in the surface and sent on; all of it, with
+  // the black bars around it, after anything that may have spoilt what the
+  // window shows. A new surface comes with every new size of the window.
   void PresentOnSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
@@ -318,25 +319,25 @@ class Window final : public Screen {
     }
     if (surface != surface_) surfaceShown_ = false;
     surface_ = surface;
-    // A surface of 4-byte pixels takes the picture's rows as they are, made
-    // in its own format; any other has them converted.
-    const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : kTextureFormat;
+    // A surface of 4-byte pixels has the picture's rows made in it, in its
+    // own format; any other has them converted on the way.
+    const bool direct = surface->format->BytesPerPixel == 4 && surface->pitch % 4 == 0;
+    const Uint32 format = direct ? surface->format->format : kTextureFormat;
     const RowSpan made = stretch_->Update(shown_, PixelValues(format));
     const RowSpan rows = surfaceShown_ ? made : RowSpan{0, frame.h - 1};
     if (rows.empty()) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (!surfaceShown_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const int pitch = stretch_->width() * static_cast<int>(sizeof(uint32_t));
-    const uint32_t* from = stretch_->pixels() + static_cast<size_t>(rows.first) * static_cast<size_t>(frame.w);
     auto* to = static_cast<uint8_t*>(surface->pixels) +
                static_cast<ptrdiff_t>(frame.y + rows.first) * surface->pitch + frame.x * surface->format->BytesPerPixel;
     const int count = rows.last - rows.first + 1;
-    if (format == surface->format->format) {
-      for (int y = 0; y < count; ++y, from += frame.w, to += surface->pitch) {
-        std::memcpy(to, from, static_cast<size_t>(pitch));
-      }
+    if (direct) {
+      stretch_->MakeRows(rows, reinterpret_cast<uint32_t*>(to), surface->pitch / 4);
     } else {
-      SDL_ConvertPixels(frame.w, count, kTextureFormat, from, pitch, surface->format->format, to, surface->pitch);
+      std::vector<uint32_t> made(static_cast<size_t>(frame.w) * static_cast<size_t>(count));
+      stretch_->MakeRows(rows, made.data(), frame.w);
+      SDL_ConvertPixels(frame.w, count, kTextureFormat, made.data(), frame.w * 4, surface->format->format, to,
+                        surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     const SDL_Rect sent = {frame.x, frame.y + rows.first, frame.w, count};

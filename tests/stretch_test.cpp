@@ -68,13 +68,21 @@ std::vector<uint32_t> Reference(const Page& page, const Palette& palette, int wi
   return picture;
 }
 
+// The whole picture of the page last updated.
+std::vector<uint32_t> Picture(const Stretch& stretch) {
+  std::vector<uint32_t> picture(static_cast<size_t>(stretch.width() * stretch.height()));
+  stretch.MakeRows({0, stretch.height() - 1}, picture.data(), stretch.width());
+  return picture;
+}
+
 // The first pixel that differs from the reference by more than `tolerance` in
 // a channel, "" where none does.
 std::string Difference(const Stretch& stretch, const std::vector<uint32_t>& expected, int tolerance) {
+  const std::vector<uint32_t> picture = Picture(stretch);
   for (int y = 0; y < stretch.height(); ++y) {
     for (int x = 0; x < stretch.width(); ++x) {
       const size_t at = static_cast<size_t>(y * stretch.width() + x);
-      const uint32_t got = stretch.pixels()[at];
+      const uint32_t got = picture[at];
       for (int shift = 0; shift < 32; shift += 8) {
         const int a = static_cast<int>((got >> shift) & 0xFF);
         const int b = static_cast<int>((expected[at] >> shift) & 0xFF);
@@ -139,11 +147,13 @@ TEST(Stretch, SmallerThanThePageStillShowsEachColourWhole) {
   page.fill(9);
   Stretch stretch(160, 120);
   stretch.Update(page, TableOf(kStandardPalette));
-  for (int i = 0; i < 160 * 120; ++i) ASSERT_EQ(stretch.pixels()[i], 0xFF000000u | kStandardPalette[9]) << i;
+  const std::vector<uint32_t> picture = Picture(stretch);
+  for (int i = 0; i < 160 * 120; ++i) ASSERT_EQ(picture[static_cast<size_t>(i)], 0xFF000000u | kStandardPalette[9]) << i;
 }
 
-// After any change, the picture is the one made from scratch, and the rows
-// made again are those that show a page row that changed.
+// After any change, the picture with the rows that the update names made
+// again is the one made from scratch, and those rows are the ones that show
+// a page row that changed.
 TEST(Stretch, MakesAgainWhatChangedAndNothingElse) {
   struct Change {
     const char* name;
@@ -160,9 +170,10 @@ TEST(Stretch, MakesAgainWhatChangedAndNothingElse) {
     Page page = RandomPage(2);
     Palette palette = kStandardPalette;
     stretch.Update(page, TableOf(palette));
+    std::vector<uint32_t> picture = Picture(stretch);
     for (const Change& change : changes) {
       SCOPED_TRACE(std::string(change.name) + " at " + std::to_string(width));
-      const std::vector<uint32_t> before(stretch.pixels(), stretch.pixels() + width * height);
+      const std::vector<uint32_t> before = picture;
       for (int row : change.rows) {
         for (int x = 0; x < kScreenWidth; x += 3) {
           uint8_t& pixel = page[static_cast<size_t>(row * kScreenWidth + x)];
@@ -171,15 +182,16 @@ TEST(Stretch, MakesAgainWhatChangedAndNothingElse) {
       }
       if (change.background) palette[0] = palette[0] == 0 ? kStandardPalette[7] : 0;
       const RowSpan made = stretch.Update(page, TableOf(palette));
+      if (!made.empty()) stretch.MakeRows(made, picture.data() + made.first * width, width);
 
       Stretch fresh(width, height);
       fresh.Update(page, TableOf(palette));
-      ASSERT_TRUE(std::equal(stretch.pixels(), stretch.pixels() + width * height, fresh.pixels()));
+      ASSERT_TRUE(picture == Picture(fresh));
       // The rows outside the span were left as they were, and needed no change.
       std::vector<bool> differs(static_cast<size_t>(height));
       for (int y = 0; y < height; ++y) {
         differs[static_cast<size_t>(y)] = !std::equal(before.begin() + y * width, before.begin() + (y + 1) * width,
-                                                      stretch.pixels() + y * width);
+                                                      picture.begin() + y * width);
       }
       const auto first = std::find(differs.begin(), differs.end(), true);
       if (first == differs.end()) {
