@@ -55,20 +55,52 @@ __attribute__((target("avx2"))) void BlendRowWide(const uint32_t* a, const uint3
   }
 }
 
+// Each pixel kRepeat times, as at 1280 (2) and 2560 (4) pixels wide: the
+// permutations known to the compiler, kept in registers, the loop unrolled.
+template <int kRepeat>
+__attribute__((target("avx2"))) void RepeatRowTimes(const uint32_t* in, uint32_t* out) {
+  __m256i spread[kRepeat];
+  for (int m = 0; m < kRepeat; ++m) {
+    const int p = m * 8;
+    spread[m] = _mm256_setr_epi32(p / kRepeat, (p + 1) / kRepeat, (p + 2) / kRepeat, (p + 3) / kRepeat,
+                                  (p + 4) / kRepeat, (p + 5) / kRepeat, (p + 6) / kRepeat, (p + 7) / kRepeat);
+  }
+  for (int x = 0; x < kScreenWidth; x += 8, out += 8 * kRepeat) {
+    const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+    for (int m = 0; m < kRepeat; ++m) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * m), _mm256_permutevar8x32_epi32(eight, spread[m]));
+    }
+  }
+}
+
 // Eight pixels at a time, each spread over `repeat` of them by one
 // permutation for each eight written.
 __attribute__((target("avx2"))) void RepeatRowWide(const uint32_t* in, int repeat, uint32_t* out) {
+  if (repeat == 2) {
+    RepeatRowTimes<2>(in, out);
+    return;
+  }
+  if (repeat == 4) {
+    RepeatRowTimes<4>(in, out);
+    return;
+  }
   constexpr int kMaxRepeat = 32;
   if (repeat > kMaxRepeat) {
     RepeatRowOneByOne(in, repeat, out);
     return;
   }
-  __m256i spread[kMaxRepeat];
-  for (int m = 0; m < repeat; ++m) {
-    alignas(32) int32_t lanes[8];
-    for (int j = 0; j < 8; ++j) lanes[j] = (m * 8 + j) / repeat;
-    spread[m] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  // Output pixel k of each eight-pixel group takes input pixel k / repeat,
+  // counted up without a division, which would cost more than the row.
+  alignas(32) int32_t lanes[kMaxRepeat * 8];
+  for (int k = 0, pixel = 0, left = repeat; k < repeat * 8; ++k) {
+    lanes[k] = pixel;
+    if (--left == 0) {
+      ++pixel;
+      left = repeat;
+    }
   }
+  __m256i spread[kMaxRepeat];
+  for (int m = 0; m < repeat; ++m) spread[m] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + m * 8));
   for (int x = 0; x < kScreenWidth; x += 8) {
     const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
     for (int m = 0; m < repeat; ++m) {

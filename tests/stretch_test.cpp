@@ -125,7 +125,7 @@ TEST(Stretch, IsTheBoxFilteredPageWithinOneUnit) {
     int width, height;
     int tolerance;  // a width that is no whole multiple of 640 blends twice
   };
-  const std::vector<Size> sizes = {{640, 350, 0}, {640, 480, 1}, {1280, 960, 1}, {2560, 1920, 1},
+  const std::vector<Size> sizes = {{640, 350, 0}, {640, 480, 1}, {1280, 960, 1}, {1920, 1440, 1}, {2560, 1920, 1},
                                    {800, 600, 2},  {1440, 1080, 2}, {645, 484, 2}};
   Palette palette = kStandardPalette;
   palette[0] = kStandardPalette[7];
