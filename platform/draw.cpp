@@ -254,6 +254,12 @@ struct Edge {
   int remainderStep;
 
   int Crossing() const { return whole + (remainder > 0 ? 1 : 0); }
+  // The crossing `rows` rows further down.
+  int CrossingAfter(int rows) const {
+    const int64_t moved = remainder + int64_t{rows} * remainderStep;
+    const int64_t at = whole + int64_t{rows} * wholeStep + moved / dy;
+    return static_cast<int>(at + (moved % dy > 0 ? 1 : 0));
+  }
   // Without a branch: whether the remainder carries follows the slope.
   void NextRow() {
     remainder += remainderStep;
@@ -304,6 +310,28 @@ struct Spans {
 [[gnu::noinline]] void FillBand(Edge& firstEdge, Edge& secondEdge, int y, int last, const Spans& spans) {
   Edge first = firstEdge;
   Edge second = secondEdge;
+  // A solid band inside the clip columns, as a bone of the arm mostly is,
+  // needs no clipping row by row: each edge's crossings move one way only,
+  // so the ones of the band's first and last rows bound them all.
+  if (spans.solid && first.CrossingAfter(0) >= spans.clipLeft && second.CrossingAfter(0) >= spans.clipLeft &&
+      first.CrossingAfter(last - y) >= spans.clipLeft && second.CrossingAfter(last - y) >= spans.clipLeft &&
+      first.CrossingAfter(0) <= spans.clipRight + 1 && second.CrossingAfter(0) <= spans.clipRight + 1 &&
+      first.CrossingAfter(last - y) <= spans.clipRight + 1 && second.CrossingAfter(last - y) <= spans.clipRight + 1) {
+    uint8_t* row = spans.pixels + (y + spans.originY) * kScreenWidth + spans.originX;
+    const uint8_t colour = spans.colour;
+    for (; y <= last; ++y, row += kScreenWidth) {
+      const int a = first.Crossing();
+      const int b = second.Crossing();
+      first.NextRow();
+      second.NextRow();
+      const int left = std::min(a, b);
+      const int count = std::max(a, b) - left;
+      if (count > 0) SetBytes(row + left, colour, count);
+    }
+    firstEdge = first;
+    secondEdge = second;
+    return;
+  }
   for (; y <= last; ++y) {
     const int a = first.Crossing();
     const int b = second.Crossing();
