@@ -1,8 +1,8 @@
 #pragma once
 // The terminal screen's picture: the page on view as the escape sequences
-// that draw it, made by libchafa in the best way the terminal has (kitty
-// graphics, sixel, iTerm2 images, else Unicode block symbols in as many
-// colours as the terminal shows). It knows the terminal only from its
+// that draw it in the best way the terminal has (kitty graphics, sixel,
+// iTerm2 images, else Unicode block symbols in as many colours as the
+// terminal shows, printed by libchafa). It knows the terminal only from its
 // description (TERM, COLORTERM and the like, through chafa's terminal
 // database) and its size; it reads and writes no device.
 
