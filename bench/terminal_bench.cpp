@@ -11,8 +11,7 @@
 // BM_TerminalKitty       the kitty graphics protocol: the page as a PNG
 //
 // Goals: a symbols frame under 2 ms, a sixel frame under 10 ms. Wall-clock
-// times, since libchafa draws with threads of its own; "bytes" is what one
-// frame writes.
+// times; "bytes" is what one frame writes.
 
 #include <benchmark/benchmark.h>
 
