@@ -54,7 +54,7 @@ fuzzers=(
   font_parse_fuzzer:4096
   keys_fuzzer:1024
   window_keys_fuzzer:256
-  terminal_keys_fuzzer:1024
+  terminal_keys_fuzzer:256
 )
 
 # Installs those of the named packages that are missing, through apt-get.

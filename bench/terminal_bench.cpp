@@ -15,8 +15,7 @@
 // bytes that the same frames write on average (floor.h).
 //
 // Goals: a symbols frame under 2 ms, a sixel frame under 10 ms. Wall-clock
-// times, since libchafa draws with threads of its own; "bytes" is what one
-// frame writes.
+// times; "bytes" is what one frame writes.
 
 #include <benchmark/benchmark.h>
 

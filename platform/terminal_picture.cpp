@@ -1,7 +1,6 @@
 #include "platform/terminal_picture.h"
 
 #include <chafa.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <bit>
@@ -9,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/convert.h"
 #include "platform/png_file.h"
+#include "platform/sixel.h"
 
 namespace platform {
 
@@ -30,12 +29,6 @@ constexpr const char* kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // bytes of base64.
 constexpr size_t kKittyChunk = 4096;
 constexpr std::string_view kResetAttributes = "\x1b[0m";
-
-// ConvertPage writes 0xAARRGGBB words: in memory B, G, R, A on this
-// processor, else A, R, G, B.
-constexpr ChafaPixelType kPixelType =
-    std::endian::native == std::endian::little ? CHAFA_PIXEL_BGRA8_UNASSOCIATED : CHAFA_PIXEL_ARGB8_UNASSOCIATED;
-constexpr uint32_t kOpaque = 0xFF000000;
 
 int RoundedQuotient(long dividend, long divisor) { return static_cast<int>((2 * dividend + divisor) / (2 * divisor)); }
 
@@ -152,10 +145,6 @@ TerminalPicture::TerminalPicture(TerminalMode mode, char** environment) {
     chafa_term_info_unref(fallback);
   }
   consoleFont_ = OnTheConsole(environment);
-  // Chafa starts a thread for each processor online every frame; as many as
-  // this process may run on are enough, and fewer on a machine shared.
-  cpu_set_t processors;
-  if (sched_getaffinity(0, sizeof processors, &processors) == 0) chafa_set_n_threads(CPU_COUNT(&processors));
   Fit(TerminalSize{});
 }
 
@@ -173,19 +162,18 @@ void TerminalPicture::Fit(const TerminalSize& size) {
 
 void TerminalPicture::MakeCanvas() {
   canvasFilled_ = false;
+  symbolsChosen_ = false;
+  canvasSymbols_.clear();
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
   canvas_ = nullptr;
-  if (!ByChafa()) return;
+  if (kind_ != PictureKind::kSymbols) return;
+  // The symbols are chosen here (ChooseSymbols) and set cell by cell; the
+  // canvas turns them into the terminal's sequences and colours.
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, cells_.columns, cells_.rows);
   chafa_canvas_config_set_cell_geometry(config, cells_.cellWidth, cells_.cellHeight);
-  chafa_canvas_config_set_pixel_mode(config,
-                                     kind_ == PictureKind::kSixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_SYMBOLS);
-  chafa_canvas_config_set_canvas_mode(
-      config, kind_ == PictureKind::kSymbols ? CanvasMode(colours_) : CHAFA_CANVAS_MODE_TRUECOLOR);
-  // Flat colours stay flat: each cell takes colours the page has there.
-  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
-  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_canvas_mode(config, CanvasMode(colours_));
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
   chafa_symbol_map_add_by_tags(symbols, consoleFont_ ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF |
                                                                                     CHAFA_SYMBOL_TAG_SOLID |
@@ -196,23 +184,43 @@ void TerminalPicture::MakeCanvas() {
   chafa_symbol_map_unref(symbols);
   canvas_ = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
+  // Until a canvas is first drawn, printing it clears its cells and undoes
+  // those set: drawn once here, from one black pixel.
+  const uint32_t black = 0xFF000000;
+  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, reinterpret_cast<const guint8*>(&black), 1,
+                               1, static_cast<int>(sizeof black));
 }
 
 void TerminalPicture::Draw(const Page& page, const Palette& palette, std::string& out) {
   const bool changed = !havePage_ || palette != lastPalette_ || page != *last_;
   if (!changed && canvasFilled_ && !whole_) return;
+  // The cells of the page before are chosen again only where it changed.
+  const bool fromBefore = changed && havePage_ && symbolsChosen_;
   if (changed) {
+    std::swap(last_, previous_);
     *last_ = page;
     lastPalette_ = palette;
     havePage_ = true;
     canvasFilled_ = false;
   }
-  if (!canvasFilled_ && ByChafa()) {
-    PixelTable table;
-    for (size_t i = 0; i < table.size(); ++i) table[i] = kOpaque | palette[i];
-    ConvertPage(*last_, table, pixels_->data(), kScreenWidth);
-    chafa_canvas_draw_all_pixels(canvas_, kPixelType, reinterpret_cast<const guint8*>(pixels_->data()),
-                                 kScreenWidth, kScreenHeight, kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+  if (!canvasFilled_ && kind_ == PictureKind::kSymbols) {
+    ChooseSymbols(*last_, fromBefore ? previous_.get() : nullptr, cells_.columns, cells_.rows,
+                  consoleFont_ ? SymbolSet::kHalves : SymbolSet::kBlocks, symbols_);
+    symbolsChosen_ = true;
+    // Into the canvas: the cells that it does not hold yet.
+    const bool all = canvasSymbols_.size() != symbols_.size() || canvasPalette_ != lastPalette_;
+    for (int row = 0; row < cells_.rows; ++row) {
+      for (int column = 0; column < cells_.columns; ++column) {
+        const size_t i = static_cast<size_t>(row * cells_.columns + column);
+        const SymbolCell& cell = symbols_[i];
+        if (!all && cell == canvasSymbols_[i]) continue;
+        chafa_canvas_set_char_at(canvas_, column, row, cell.symbol);
+        chafa_canvas_set_colors_at(canvas_, column, row, static_cast<gint>(lastPalette_[cell.foreground]),
+                                   static_cast<gint>(lastPalette_[cell.background]));
+      }
+    }
+    canvasSymbols_ = symbols_;
+    canvasPalette_ = lastPalette_;
     canvasFilled_ = true;
   }
   if (whole_) out += kClear;
@@ -233,14 +241,10 @@ void TerminalPicture::Redraw(std::string& out) {
   }
 }
 
-bool TerminalPicture::ByChafa() const { return kind_ == PictureKind::kSymbols || kind_ == PictureKind::kSixel; }
-
 void TerminalPicture::DrawImage(std::string& out) {
   MoveTo(cells_.row, cells_.column, out);
   if (kind_ == PictureKind::kSixel) {
-    GString* text = chafa_canvas_print(canvas_, info_);
-    out.append(text->str, text->len);
-    g_string_free(text, TRUE);
+    AppendSixel(*last_, lastPalette_, cells_.columns * cells_.cellWidth, cells_.rows * cells_.cellHeight, out);
     return;
   }
   // Kitty and iTerm2 take the page as a PNG, a few kilobytes, and stretch it

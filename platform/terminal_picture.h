@@ -1,8 +1,8 @@
 #pragma once
 // The terminal screen's picture: the page on view as the escape sequences
-// that draw it, made by libchafa in the best way the terminal has (kitty
-// graphics, sixel, iTerm2 images, else Unicode block symbols in as many
-// colours as the terminal shows). It knows the terminal only from its
+// that draw it in the best way the terminal has (kitty graphics, sixel,
+// iTerm2 images, else Unicode block symbols in as many colours as the
+// terminal shows, printed by libchafa). It knows the terminal only from its
 // description (TERM, COLORTERM and the like, through chafa's terminal
 // database) and its size; it reads and writes no device.
 
@@ -13,6 +13,7 @@
 
 #include "platform/page.h"
 #include "platform/settings.h"
+#include "platform/terminal_symbols.h"
 
 struct ChafaCanvas;
 struct ChafaTermInfo;
@@ -83,7 +84,6 @@ class TerminalPicture {
   std::string Erase() const;
 
  private:
-  bool ByChafa() const;  // drawn through a chafa canvas
   void MakeCanvas();
   void DrawImage(std::string& out);
   void DrawSymbols(std::string& out);
@@ -99,8 +99,11 @@ class TerminalPicture {
   bool canvasFilled_ = false;  // the canvas holds last_
   std::unique_ptr<Page> last_ = std::make_unique<Page>();  // the page drawn last
   Palette lastPalette_ = {};
-  std::unique_ptr<std::array<uint32_t, kScreenWidth * kScreenHeight>> pixels_ =
-      std::make_unique<std::array<uint32_t, kScreenWidth * kScreenHeight>>();  // the page as BGRA
+  std::unique_ptr<Page> previous_ = std::make_unique<Page>();  // the page drawn before last_
+  std::vector<SymbolCell> symbols_;        // the cells of symbols of last_, row by row
+  bool symbolsChosen_ = false;             // symbols_ are those of last_ at this size
+  std::vector<SymbolCell> canvasSymbols_;  // the cells that the canvas holds
+  Palette canvasPalette_ = {};             // and the palette they are in
   std::vector<std::string> rows_;  // the rows of symbols drawn last
 };
 

@@ -28,8 +28,7 @@
 
 #include "platform/terminal_picture.h"
 #include "tests/support/run_armsim.h"
-
-extern char** environ;
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -48,82 +47,24 @@ constexpr auto kScreenTimeout = 5s;
 // This process's environment without what chooses a screen or describes a
 // terminal, so that each test says exactly what armsim runs with.
 std::vector<std::string> CleanEnvironment() {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    bool keep = true;
-    for (const char* prefix : {"ARMSIM_", "DISPLAY=", "WAYLAND_", "SDL_", "TMUX", "TERM=", "COLORTERM=",
-                               "TERM_PROGRAM", "KITTY_", "VTE_VERSION=", "WT_SESSION="}) {
-      if (text.rfind(prefix, 0) == 0) keep = false;
-    }
-    if (keep) environment.push_back(text);
-  }
+  std::vector<std::string> environment =
+      EnvironmentWithout({"ARMSIM_", "DISPLAY=", "WAYLAND_", "SDL_", "TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM",
+                          "KITTY_", "VTE_VERSION=", "WT_SESSION="});
   environment.push_back("TERM=xterm-256color");
   return environment;
 }
 
-struct ToolResult {
-  int status = -1;  // -1: killed, or not started
-  std::string output;
-};
+using ToolResult = CommandResult;
 
-// Runs a program to its end, at most `timeout`, with `input` on its standard
-// input and its standard output and error read back together.
+// Runs a program to its end, at most `timeout`, in the clean environment,
+// with `input` on its standard input.
 ToolResult RunTool(const std::vector<std::string>& argv, const std::string& input = "",
                    Clock::duration timeout = kToolTimeout) {
-  std::vector<std::string> environment = CleanEnvironment();
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments = argv;
-  std::vector<char*> args;
-  for (std::string& argument : arguments) args.push_back(argument.data());
-  args.push_back(nullptr);
-  int out[2];
-  int in[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
-  if (pipe2(in, O_CLOEXEC) != 0) return {};
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(in[0]);
-  if (!input.empty() && write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    close(in[1]);
-    close(out[0]);
-    return {};
-  }
-  close(in[1]);
-  ToolResult result;
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    pollfd ready = {out[0], POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) break;
-    char buffer[4096];
-    const ssize_t got = read(out[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(got));
-  }
-  close(out[0]);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return result;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  CommandOptions options;
+  options.environment = CleanEnvironment();
+  options.input = input;
+  options.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(timeout);
+  return RunCommand(argv, options);
 }
 
 // Whether `done` holds within `timeout`, asked every 20 ms.

@@ -26,13 +26,12 @@
 
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
+#include "tests/support/run_command.h"
 
 // Last: Xlib defines macros (None, Status, Bool, ...) that nothing above
 // should see.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-extern char** environ;
 
 namespace {
 
@@ -52,16 +51,7 @@ constexpr auto kFrameTimeout = 10s;
 // display or sets armsim up, so that each test says exactly what it runs
 // with.
 std::vector<std::string> CleanEnvironment() {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    bool keep = true;
-    for (const char* prefix : {"ARMSIM_", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_"}) {
-      if (text.rfind(prefix, 0) == 0) keep = false;
-    }
-    if (keep) environment.push_back(text);
-  }
-  return environment;
+  return EnvironmentWithout({"ARMSIM_", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_"});
 }
 
 struct SpawnOptions {
@@ -137,39 +127,15 @@ int WaitFor(pid_t pid, Clock::duration timeout) {
   return ending.inTime && !ending.signalled ? ending.code : -1;
 }
 
-struct ToolResult {
-  int status = -1;
-  std::string output;
-};
+using ToolResult = CommandResult;
 
 // Runs an X tool on `display` to its end, at most kToolTimeout.
 ToolResult RunTool(const std::string& display, const std::vector<std::string>& argv) {
-  SpawnOptions options;
+  CommandOptions options;
+  options.environment = CleanEnvironment();
   options.environment.push_back("DISPLAY=" + display);
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
-  options.stdoutFd = out[1];
-  const pid_t pid = Spawn(argv, options);
-  close(out[1]);
-  ToolResult result;
-  if (pid < 0) {
-    close(out[0]);
-    return result;
-  }
-  // Tools say little: read as it comes, so that a full pipe never stalls one.
-  const auto deadline = Clock::now() + kToolTimeout;
-  for (;;) {
-    pollfd ready = {out[0], POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) break;
-    char buffer[512];
-    const ssize_t got = read(out[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(got));
-  }
-  close(out[0]);
-  result.status = WaitFor(pid, std::max<Clock::duration>(deadline - Clock::now(), 1s));
-  return result;
+  options.timeout = kToolTimeout;
+  return RunCommand(argv, options);
 }
 
 // ---------------------------------------------------------------------------

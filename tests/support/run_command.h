@@ -1,15 +1,30 @@
 #pragma once
-// Runs a command of the system (cmake, dpkg-deb, lintian, ...) and takes
-// what it prints.
+// Runs a command of the system (cmake, dpkg-deb, lintian, tmux, xdotool,
+// ...) and takes what it prints.
 
+#include <chrono>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 struct CommandResult {
-  int status = -1;     // exit status; -1 where it did not exit normally
+  int status = -1;     // exit status; -1 where it did not exit normally or in time
   std::string output;  // standard output and standard error, as they came
 };
 
-// `argv[0]` is looked for in PATH. Runs in `folder` (the current one when
-// empty), with standard input empty.
+struct CommandOptions {
+  std::string folder;  // where it runs; the current folder when empty
+  // Its whole environment, NAME=VALUE each; this process's own when empty.
+  std::vector<std::string> environment;
+  std::string input;  // its standard input, then the end of it
+  // Then it is killed, and its status is -1.
+  std::chrono::milliseconds timeout = std::chrono::minutes(5);
+};
+
+// `argv[0]` is looked for in PATH.
+CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOptions& options);
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& folder = "");
+
+// This process's environment without the entries that begin with one of
+// `prefixes` ("ARMSIM_", "DISPLAY=", ...).
+std::vector<std::string> EnvironmentWithout(std::initializer_list<const char*> prefixes);
