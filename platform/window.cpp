@@ -452,6 +452,9 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  // Before SDL_Init: SDL keeps the handler it finds there and puts it back
+  // as it closes its connections.
+  LetPassWakeupsToClosedWindows();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = NoWindow("no display");
     return nullptr;
