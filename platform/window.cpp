@@ -295,7 +295,13 @@ class Window final : public Screen {
     const SDL_Rect rows = {0, made.first, stretch_->width(), made.last - made.first + 1};
     void* pixels = nullptr;
     int pitch = 0;
-    if (!made.empty() && SDL_LockTexture(picture_, &rows, &pixels, &pitch) == 0) {
+    if (!made.empty()) {
+      if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) {
+        // The rows made for this frame are not in the texture: a new one,
+        // made whole, next time.
+        DestroyPicture();
+        return;
+      }
       stretch_->MakeRows(made, static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
       SDL_UnlockTexture(picture_);
     }
@@ -326,7 +332,11 @@ class Window final : public Screen {
     const RowSpan made = stretch_->Update(shown_, PixelValues(format));
     const RowSpan rows = surfaceShown_ ? made : RowSpan{0, frame.h - 1};
     if (rows.empty()) return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      // The rows made for this frame are not in the surface: all next time.
+      surfaceShown_ = false;
+      return;
+    }
     if (!surfaceShown_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     auto* to = static_cast<uint8_t*>(surface->pixels) +
                static_cast<ptrdiff_t>(frame.y + rows.first) * surface->pitch + frame.x * surface->format->BytesPerPixel;

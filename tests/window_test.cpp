@@ -705,7 +705,7 @@ TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
     ASSERT_TRUE(ReadPng(armsim_->FramePath(2), page, error)) << error;
     ExpectWindowShows(page, c.width, c.height);
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-    EXPECT_EQ(armsim_->Wait(), 0);
+    EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   }
 }
 
@@ -732,7 +732,7 @@ TEST_F(WindowTest, ShowsTheBoxFilteredPageWithinOneUnit) {
     ASSERT_TRUE(ReadPng(armsim_->FramePath(3), page, error)) << error;
     ExpectWindowIsBoxFiltered(page, c.width, c.height, 1);
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-    EXPECT_EQ(armsim_->Wait(), 0);
+    EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
     EXPECT_EQ(armsim_->Errors(), "");
   }
 }
@@ -763,7 +763,7 @@ TEST_F(WindowTest, AResizedWindowIsLetterboxedExactly) {
     ExpectWindowIsBoxFiltered(page, c.width, c.height, c.tolerance);
   }
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-  EXPECT_EQ(armsim_->Wait(), 0);
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
 }
 
 TEST_F(WindowTest, AResizedWindowKeepsThePictureLetterboxed) {
@@ -782,7 +782,7 @@ TEST_F(WindowTest, AResizedWindowKeepsThePictureLetterboxed) {
     ExpectWindowShows(page, width, height);
   }
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-  EXPECT_EQ(armsim_->Wait(), 0);
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
 }
 
 TEST_F(WindowTest, PrintScreenWritesThePageOnViewAndReachesNothingElse) {
@@ -815,7 +815,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   XClient client(server_.display());
   ASSERT_TRUE(client.connected());
   client.RequestClose(window_);
-  EXPECT_EQ(armsim_->Wait(), 0);
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   EXPECT_EQ(armsim_->Errors(), "");
   EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
@@ -834,7 +834,7 @@ TEST_F(WindowTest, IdleUsesUnderTwoPercentOfACore) {
   EXPECT_LT(share, 0.02);
   // Still there and answering.
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-  EXPECT_EQ(armsim_->Wait(), 0);
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
 }
 
 TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
