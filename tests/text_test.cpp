@@ -229,6 +229,7 @@ TEST(TextMemo, DrawsWhatTheTextDrawsWithoutOne) {
   std::string error;
   ASSERT_TRUE(platform::LoadFont("/usr/share/hershey-fonts/futural.jhf", font, error)) << error;
   platform::Page page{};
+  platform::Page otherPage{};
   const platform::Rect controlArea = {4, 279, 636, 346};
   struct Drawing {
     const char* name;
@@ -271,22 +272,32 @@ TEST(TextMemo, DrawsWhatTheTextDrawsWithoutOne) {
   d = kept;
   d.target.originY = 280;
   after(d, "through an origin lower down");
+  d = kept;
+  d.layout.horizontal = 0;
+  after(d, "started at the point");
+  d = kept;
+  d.layout.vertical = 2;
+  after(d, "hung from the point");
+  d = kept;
+  d.target.page = &otherPage;
+  after(d, "on the other page");
 
   platform::TextMemo memo;
   for (size_t i = 0; i < drawings.size(); ++i) {
     const Drawing& drawing = drawings[i];
     SCOPED_TRACE(std::string(drawing.name) + ", drawing " + std::to_string(i));
     // A picture underneath that the text must leave alone.
-    for (size_t at = 0; at < page.size(); ++at) page[at] = static_cast<uint8_t>(at * 7 / 5 % 16);
-    const platform::Page background = page;
-    platform::Page expected = page;
+    platform::Page& onto = *drawing.target.page;
+    for (size_t at = 0; at < onto.size(); ++at) onto[at] = static_cast<uint8_t>(at * 7 / 5 % 16);
+    const platform::Page background = onto;
+    platform::Page expected = onto;
     platform::Target plain = drawing.target;
     plain.page = &expected;
     platform::DrawText(plain, font, drawing.layout, drawing.x, drawing.y, drawing.text, drawing.colour);
     platform::DrawText(drawing.target, font, drawing.layout, drawing.x, drawing.y, drawing.text, drawing.colour,
                        &memo);
     ASSERT_FALSE(expected == background) << "the case draws nothing";
-    EXPECT_TRUE(page == expected);
+    EXPECT_TRUE(onto == expected);
     // The third drawing of the same is written from what was kept.
     if (i % 6 == 2) {
       EXPECT_TRUE(memo.kept);
