@@ -61,7 +61,13 @@ for ((i = 0; i < starts; ++i)); do
   start=$(now_ns)
   ARMSIM_RECORD="$work/rec" "$armsim" &
   pid=$!
-  until [ -s "$work/rec/frames.tsv" ]; do sleep 0.001; done
+  until [ -s "$work/rec/frames.tsv" ]; do
+    if (($(now_ns) - start > 15000000000)) || ! kill -0 "$pid" 2>/dev/null; then
+      echo "armsim showed no frame within 15 s" >&2
+      exit 1
+    fi
+    sleep 0.001
+  done
   times+=($((($(now_ns) - start) / 1000000)))
   window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim$' | head -n 1)
   xdotool windowfocus --sync "$window" key Escape
