@@ -3,7 +3,8 @@
 # headless session, of a window session and of a terminal session, the
 # processor time the window and the terminal take while nothing happens, the
 # window's processor time (all its threads) for each frame it shows while
-# keys come in, and the time from start to the first frame in the window.
+# keys come in and while an arrow key is held, and the time from start to
+# the first frame in the window.
 #   tools/measure-resources.sh [path/to/armsim]    (default: build/armsim)
 # Needs GNU time (/usr/bin/time), Xvfb, xdotool and tmux; the window runs in
 # an X server of its own, the terminal in a tmux server of its own, each
@@ -14,6 +15,7 @@ armsim=$(realpath "${1:-$(dirname "$0")/../build/armsim}")
 unset ARMSIM_VIDEO ARMSIM_RECORD ARMSIM_SCREENSHOT ARMSIM_SCALE SDL_VIDEODRIVER
 idle_seconds=10
 frames=600
+hold_seconds=4
 starts=5
 work=$(mktemp -d)
 xvfb=
@@ -100,6 +102,12 @@ xdotool key --delay 4 "${keys[@]}"
 sleep 1
 after=$(cpu_ticks "$pid")
 typing_ticks=$((after - before))
+
+# An arrow key held for $hold_seconds seconds: the X server's key repeat.
+before=$(cpu_ticks "$pid")
+xdotool keydown Right sleep "$hold_seconds" keyup Right
+after=$(cpu_ticks "$pid")
+hold_ticks=$((after - before))
 xdotool key Escape
 wait "$timer"
 
@@ -110,6 +118,8 @@ awk -v t="$idle_ticks" -v hz="$ticks_per_second" -v s="$idle_seconds" \
 awk -v t="$typing_ticks" -v hz="$ticks_per_second" -v n="$frames" \
   'BEGIN { printf "window session, processor time per frame shown: %.2f ms (%d frames, %d clock ticks)\n",
            1000 * t / (hz * n), n, t }'
+awk -v t="$hold_ticks" -v hz="$ticks_per_second" -v s="$hold_seconds" \
+  'BEGIN { printf "window session, an arrow key held: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'
 
 # A terminal session in an 80 x 25 tmux pane, idle for $idle_seconds
 # seconds, then left with Escape.
