@@ -1,15 +1,16 @@
 // What showing a frame costs the window: the page turned into the texture's
-// pixels, beside its floor, a memset of the converted page's bytes.
+// pixels, beside its floor, the C library's memset of the converted page's
+// bytes (floor.h).
 //
 // BM_Convert         ConvertPage of a page of the program's screen
 // BM_ConvertFloor    memset of 640 x 350 pixels of 4 bytes
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/floor.h"
 #include "platform/convert.h"
 #include "platform/page.h"
 
@@ -37,7 +38,7 @@ void BM_ConvertFloor(benchmark::State& state) {
   std::vector<uint32_t> out(static_cast<size_t>(kScreenWidth * kScreenHeight));
   int value = 0;
   for (auto _ : state) {
-    std::memset(out.data(), value, out.size() * sizeof(uint32_t));
+    bench::LibraryMemset(out.data(), value, out.size() * sizeof(uint32_t));
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
     value ^= 1;

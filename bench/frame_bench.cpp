@@ -1,5 +1,5 @@
-// What drawing the screen costs, each figure beside its floor: the time a
-// memset of the bytes the drawing must write takes.
+// What drawing the screen costs, each figure beside its floor: the time the
+// C library's memset of the bytes the drawing must write takes (floor.h).
 //
 // BM_Frame           DrawArm then DrawControls on the hidden page, over a
 //                    fixed sweep of poses and clamp states (sweep.h)
@@ -10,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "app/program.h"
 #include "arm/state.h"
+#include "bench/floor.h"
 #include "bench/sweep.h"
 #include "display/display.h"
 #include "platform/gfx.h"
@@ -48,7 +48,7 @@ BENCHMARK(BM_Frame);
 // A row-by-row fill of a rectangle of a page, as the least a fill can do.
 void Fill(platform::Page& page, int left, int top, int width, int height, uint8_t colour) {
   for (int y = top; y < top + height; ++y) {
-    std::memset(page.data() + y * kScreenWidth + left, colour, static_cast<size_t>(width));
+    bench::LibraryMemset(page.data() + y * kScreenWidth + left, colour, static_cast<size_t>(width));
   }
 }
 

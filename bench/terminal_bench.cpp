@@ -10,6 +10,10 @@
 //                        left out
 // BM_TerminalKitty       the kitty graphics protocol: the page as a PNG
 //
+// Each beside its floor, BM_TerminalXFloor with the same arguments: the C
+// library's memcpy of the page (every pixel read once) and memset of the
+// bytes that the same frames write on average (floor.h).
+//
 // Goals: a symbols frame under 2 ms, a sixel frame under 10 ms. Wall-clock
 // times; "bytes" is what one frame writes.
 
@@ -22,6 +26,7 @@
 #include "app/program.h"
 #include "arm/kinematics.h"
 #include "arm/state.h"
+#include "bench/floor.h"
 #include "display/display.h"
 #include "platform/gfx.h"
 #include "platform/keyqueue.h"
@@ -62,10 +67,16 @@ char kTerm[] = "TERM=xterm-256color";
 char kColourTerm[] = "COLORTERM=truecolor";
 std::array<char*, 3> environment = {kTerm, kColourTerm, nullptr};
 
-void Frames(benchmark::State& state, platform::TerminalMode mode, const platform::TerminalSize& size) {
-  const std::array<std::unique_ptr<platform::Page>, 2> pages = {FrameAfter(kRightArrow), FrameAfter(kLeftArrow)};
+// The window's palette with the background of the program's screen.
+platform::Palette ScreenPalette() {
   platform::Palette palette = platform::kStandardPalette;
   palette[0] = palette[7];
+  return palette;
+}
+
+void Frames(benchmark::State& state, platform::TerminalMode mode, const platform::TerminalSize& size) {
+  const std::array<std::unique_ptr<platform::Page>, 2> pages = {FrameAfter(kRightArrow), FrameAfter(kLeftArrow)};
+  const platform::Palette palette = ScreenPalette();
   platform::TerminalPicture picture(mode, environment.data());
   picture.Fit(size);
   std::string out;
@@ -82,21 +93,67 @@ void Frames(benchmark::State& state, platform::TerminalMode mode, const platform
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(frame));
 }
 
-void BM_TerminalSixel(benchmark::State& state) {
-  // 8 x 16 pixel cells, the last row kept free: 80 x 30 cells.
-  Frames(state, platform::TerminalMode::kSixel, {81, 31, 81 * 8, 31 * 16});
+// The floor of Frames with the same mode and size: the page read once and
+// the bytes of an average frame written, by the C library.
+void FramesFloor(benchmark::State& state, platform::TerminalMode mode, const platform::TerminalSize& size) {
+  const std::array<std::unique_ptr<platform::Page>, 2> pages = {FrameAfter(kRightArrow), FrameAfter(kLeftArrow)};
+  const platform::Palette palette = ScreenPalette();
+  platform::TerminalPicture picture(mode, environment.data());
+  picture.Fit(size);
+  std::string out;
+  picture.Draw(*pages[1], palette, out);
+  size_t bytes = 0;
+  for (const auto& page : {pages[0].get(), pages[1].get(), pages[0].get(), pages[1].get()}) {
+    out.clear();
+    picture.Draw(*page, palette, out);
+    bytes += out.size();
+  }
+  bytes /= 4;
+  auto read = std::make_unique<platform::Page>();
+  std::string written(bytes, ' ');
+  size_t frame = 0;
+  for (auto _ : state) {
+    bench::LibraryMemcpy(read->data(), pages[frame % 2]->data(), read->size());
+    bench::LibraryMemset(written.data(), static_cast<int>('0' + frame % 2), written.size());
+    benchmark::DoNotOptimize(read->data());
+    benchmark::DoNotOptimize(written.data());
+    benchmark::ClobberMemory();
+    ++frame;
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes));
 }
+
+// 8 x 16 pixel cells, the last row kept free: 80 x 30 cells.
+constexpr platform::TerminalSize kPixelTerminal = {81, 31, 81 * 8, 31 * 16};
+
+platform::TerminalSize CellTerminal(const benchmark::State& state) {
+  return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0};
+}
+
+void BM_TerminalSixel(benchmark::State& state) { Frames(state, platform::TerminalMode::kSixel, kPixelTerminal); }
 BENCHMARK(BM_TerminalSixel)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void BM_TerminalSixelFloor(benchmark::State& state) {
+  FramesFloor(state, platform::TerminalMode::kSixel, kPixelTerminal);
+}
+BENCHMARK(BM_TerminalSixelFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_TerminalSymbols(benchmark::State& state) {
-  Frames(state, platform::TerminalMode::kSymbols,
-         {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0});
+  Frames(state, platform::TerminalMode::kSymbols, CellTerminal(state));
 }
 BENCHMARK(BM_TerminalSymbols)->Args({80, 25})->Args({200, 60})->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_TerminalKitty(benchmark::State& state) {
-  Frames(state, platform::TerminalMode::kKitty, {81, 31, 81 * 8, 31 * 16});
+void BM_TerminalSymbolsFloor(benchmark::State& state) {
+  FramesFloor(state, platform::TerminalMode::kSymbols, CellTerminal(state));
 }
+BENCHMARK(BM_TerminalSymbolsFloor)->Args({80, 25})->Args({200, 60})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TerminalKitty(benchmark::State& state) { Frames(state, platform::TerminalMode::kKitty, kPixelTerminal); }
 BENCHMARK(BM_TerminalKitty)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TerminalKittyFloor(benchmark::State& state) {
+  FramesFloor(state, platform::TerminalMode::kKitty, kPixelTerminal);
+}
+BENCHMARK(BM_TerminalKittyFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 //   woven 1: pixels  4- 7 | 20-23     out 1: woven 2 low,  woven 3 low
 //   woven 2: pixels  8-11 | 24-27     out 2: woven 0 high, woven 1 high
 //   woven 3: pixels 12-15 | 28-31     out 3: woven 2 high, woven 3 high
-__attribute__((target("avx2"))) void ConvertPageShuffled(const Page& page, const PixelTable& table,
+__attribute__((target("avx2"))) void ConvertRowsShuffled(const uint8_t* in, int count, const PixelTable& table,
                                                          uint32_t* out, int pitchPixels) {
   alignas(16) uint8_t planes[4][kColourCount];
   for (int i = 0; i < kColourCount; ++i) {
@@ -38,8 +38,7 @@ __attribute__((target("avx2"))) void ConvertPageShuffled(const Page& page, const
   constexpr int kBlock = 32;
   static_assert(kScreenWidth % kBlock == 0);
 
-  const uint8_t* in = page.data();
-  for (int y = 0; y < kScreenHeight; ++y) {
+  for (int y = 0; y < count; ++y) {
     for (int x = 0; x < kScreenWidth; x += kBlock) {
       // The mask keeps any byte above 15 inside the table, as one by one.
       const __m256i index =
@@ -68,30 +67,37 @@ __attribute__((target("avx2"))) void ConvertPageShuffled(const Page& page, const
 }
 #endif
 
-}  // namespace
-
-void ConvertPage(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels) {
-  assert(pitchPixels >= kScreenWidth);
-#if defined(__x86_64__)
-  static const bool shuffles = __builtin_cpu_supports("avx2");
-  if (shuffles) {
-    ConvertPageShuffled(page, table, out, pitchPixels);
-    return;
-  }
-#endif
-  ConvertPageOneByOne(page, table, out, pitchPixels);
-}
-
-void ConvertPageOneByOne(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels) {
-  assert(pitchPixels >= kScreenWidth);
-  const uint8_t* in = page.data();
-  for (int y = 0; y < kScreenHeight; ++y) {
+void ConvertRowsOneByOne(const uint8_t* in, int count, const PixelTable& table, uint32_t* out, int pitchPixels) {
+  for (int y = 0; y < count; ++y) {
     // Pages hold indices 0 to 15 only; the mask keeps any other byte inside
     // the table.
     for (int x = 0; x < kScreenWidth; ++x) out[x] = table[in[x] & (kColourCount - 1)];
     in += kScreenWidth;
     out += static_cast<ptrdiff_t>(pitchPixels);
   }
+}
+
+}  // namespace
+
+void ConvertPage(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels) {
+  ConvertRows(page.data(), kScreenHeight, table, out, pitchPixels);
+}
+
+void ConvertRows(const uint8_t* in, int count, const PixelTable& table, uint32_t* out, int pitchPixels) {
+  assert(pitchPixels >= kScreenWidth);
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("avx2");
+  if (shuffles) {
+    ConvertRowsShuffled(in, count, table, out, pitchPixels);
+    return;
+  }
+#endif
+  ConvertRowsOneByOne(in, count, table, out, pitchPixels);
+}
+
+void ConvertPageOneByOne(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels) {
+  assert(pitchPixels >= kScreenWidth);
+  ConvertRowsOneByOne(page.data(), kScreenHeight, table, out, pitchPixels);
 }
 
 }  // namespace platform

@@ -18,5 +18,7 @@ using PixelTable = std::array<uint32_t, kColourCount>;
 void ConvertPage(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels);
 // The same result, one pixel at a time, on any processor.
 void ConvertPageOneByOne(const Page& page, const PixelTable& table, uint32_t* out, int pitchPixels);
+// As ConvertPage, for `count` rows of a page from `in` on.
+void ConvertRows(const uint8_t* in, int count, const PixelTable& table, uint32_t* out, int pitchPixels);
 
 }  // namespace platform

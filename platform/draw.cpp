@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -35,9 +36,12 @@ bool IsSolid(const Pattern& pattern) {
   return std::all_of(pattern.begin(), pattern.end(), [](uint8_t row) { return row == 0xFF; });
 }
 
-// Division rounded down and up; the divisor is positive.
-int64_t FloorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
+// Division rounded down and up; the divisor is positive. In the narrowest
+// type that holds the operands: a division of 64 bits takes several times as
+// long as one of 32 on many processors.
+template <typename Integer>
+Integer FloorDiv(Integer a, Integer b) {
+  const Integer q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 int64_t CeilDiv(int64_t a, int64_t b) {
@@ -45,21 +49,58 @@ int64_t CeilDiv(int64_t a, int64_t b) {
   return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
-// Writes screen row y from column x0 to x1 (both included, already clipped)
-// with one row of the pattern: set bits take the colour, clear bits colour 0.
-void WriteSpan(Page& page, int y, int x0, int x1, const Pattern& pattern, uint8_t colour,
-               bool solid) {
-  uint8_t* row = page.data() + y * kScreenWidth;
-  if (solid) {
-    std::memset(row + x0, colour, static_cast<size_t>(x1 - x0 + 1));
+// Sets `count` bytes (at least one) from `to` on. A polygon's rows are mostly
+// a few pixels long: those take a few overlapping stores, which cost less
+// than the call to memset.
+[[gnu::always_inline]] inline void SetBytes(uint8_t* to, uint8_t value, int count) {
+  if (count > 16) {
+    std::memset(to, value, static_cast<size_t>(count));
     return;
   }
-  // The pattern's row as eight pixels, for columns 0 to 7 modulo 8.
+  const uint64_t eight = 0x0101010101010101u * value;
+  if (count >= 8) {
+    std::memcpy(to, &eight, 8);
+    std::memcpy(to + count - 8, &eight, 8);
+  } else if (count >= 4) {
+    const auto four = static_cast<uint32_t>(eight);
+    std::memcpy(to, &four, 4);
+    std::memcpy(to + count - 4, &four, 4);
+  } else {
+    to[0] = value;
+    to[count / 2] = value;
+    to[count - 1] = value;
+  }
+}
+
+// Writes row y of a pattern from column x0 to x1 of `row`: set bits take the
+// colour, clear bits colour 0.
+void WritePatternSpan(uint8_t* row, int y, int x0, int x1, const Pattern& pattern, uint8_t colour) {
+  // The pattern's row as the eight pixels from column x0 on; the same eight
+  // follow at every eighth column.
   const uint8_t bits = pattern[static_cast<size_t>(y & 7)];
   std::array<uint8_t, 8> pixels;
-  for (int i = 0; i < 8; ++i) pixels[static_cast<size_t>(i)] = ((bits >> (7 - i)) & 1) ? colour : 0;
-  for (int x = x0; x <= x1; ++x) row[x] = pixels[static_cast<size_t>(x & 7)];
+  for (int i = 0; i < 8; ++i) {
+    pixels[static_cast<size_t>(i)] = ((bits >> (7 - ((x0 + i) & 7))) & 1) ? colour : 0;
+  }
+  uint64_t eight = 0;
+  std::memcpy(&eight, pixels.data(), sizeof eight);
+  int x = x0;
+  for (; x + 7 <= x1; x += 8) std::memcpy(row + x, &eight, sizeof eight);
+  for (; x <= x1; ++x) row[x] = pixels[static_cast<size_t>((x - x0) & 7)];
 }
+
+// Writes screen row y, which starts at `row`, from column x0 to x1 (both
+// included, already clipped) with one row of the pattern.
+[[gnu::always_inline]] inline void WriteSpan(uint8_t* row, int y, int x0, int x1, const Pattern& pattern, uint8_t colour,
+                                            bool solid) {
+  if (solid) {
+    SetBytes(row + x0, colour, x1 - x0 + 1);
+  } else {
+    WritePatternSpan(row, y, x0, x1, pattern, colour);
+  }
+}
+
+bool Inside(const Rect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 // Horizontal and vertical lines, and single points, as one clipped run.
 void StraightLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
@@ -69,13 +110,14 @@ void StraightLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colou
     const int left = std::max(std::min(x1, x2), c.left);
     const int right = std::min(std::max(x1, x2), c.right);
     if (left > right) return;
-    std::memset(t.page->data() + y1 * kScreenWidth + left, colour, static_cast<size_t>(right - left + 1));
+    SetBytes(t.page->data() + y1 * kScreenWidth + left, colour, right - left + 1);
     return;
   }
   if (x1 < c.left || x1 > c.right) return;
   const int top = std::max(std::min(y1, y2), c.top);
   const int bottom = std::min(std::max(y1, y2), c.bottom);
-  for (int y = top; y <= bottom; ++y) (*t.page)[static_cast<size_t>(y * kScreenWidth + x1)] = colour;
+  uint8_t* pixel = t.page->data() + top * kScreenWidth + x1;
+  for (int y = top; y <= bottom; ++y, pixel += kScreenWidth) *pixel = colour;
 }
 
 }  // namespace
@@ -90,20 +132,34 @@ const Pattern& FillPattern(int number) {
 //
 //   f(k) = floor((2k * minor + major) / (2 * major))
 //
-// pixels, the exact line rounded to the nearest pixel. f never decreases, so
-// the steps whose minor coordinate lies inside the clip rectangle are one
-// run, found by solving f(k) >= a and f(k) <= b for k; together with the
-// steps whose major coordinate lies inside, that gives the one run of steps
-// to draw.
-void DrawLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
-  x1 += t.originX;
-  x2 += t.originX;
-  y1 += t.originY;
-  y2 += t.originY;
-  if (x1 == x2 || y1 == y2) {
-    StraightLine(t, x1, y1, x2, y2, colour);
-    return;
+// pixels, the exact line rounded to the nearest pixel. Stepped along, the
+// remainder of that division starts at `major` for k = 0 and grows by
+// 2 * minor a step; each time it reaches 2 * major, f moves on by one.
+
+namespace {
+
+// The steps of a line from `pixel` on, the remainder at `error`.
+void Steps(uint8_t* pixel, int64_t count, int64_t error, int64_t minorSpan, int64_t majorSpan,
+           ptrdiff_t majorStride, ptrdiff_t minorStride, uint8_t colour) {
+  const int64_t rise = 2 * minorSpan;
+  const int64_t denominator = 2 * majorSpan;
+  for (int64_t k = 0; k < count; ++k) {
+    *pixel = colour;
+    pixel += majorStride;
+    error += rise;
+    if (error >= denominator) {
+      error -= denominator;
+      pixel += minorStride;
+    }
   }
+}
+
+// A slanted line that leaves the clip rectangle. f never decreases, so the
+// steps whose minor coordinate lies inside are one run, found by solving
+// f(k) >= a and f(k) <= b for k; together with the steps whose major
+// coordinate lies inside, that gives the one run of steps to draw.
+// Out of line: DrawLine, which most lines take to the end, stays small.
+[[gnu::noinline]] void ClippedLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
   const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
   const int major0 = xMajor ? x1 : y1;
   const int minor0 = xMajor ? y1 : x1;
@@ -119,8 +175,7 @@ void DrawLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
   // The steps inside along the major axis.
   int64_t kFirst = std::max(majorStep > 0 ? majorLo - major0 : major0 - majorHi, 0);
   int64_t kLast = std::min<int64_t>(majorStep > 0 ? majorHi - major0 : major0 - majorLo, majorSpan);
-  // And along the minor axis, f(k) from a to b, unless both ends are inside
-  // (as most lines are): a <= 0 <= f(k) <= minor <= b.
+  // And along the minor axis, f(k) from a to b.
   const int64_t a = minorStep > 0 ? minorLo - minor0 : minor0 - minorHi;
   const int64_t b = minorStep > 0 ? minorHi - minor0 : minor0 - minorLo;
   // f(k) >= a  <=>  2k * minor + major >= 2a * major
@@ -133,20 +188,39 @@ void DrawLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
   const int64_t numerator = 2 * kFirst * minorSpan + majorSpan;
   const int major = major0 + majorStep * static_cast<int>(kFirst);
   const int minor = minor0 + minorStep * static_cast<int>(numerator / denominator);
-  int64_t error = numerator % denominator;
   const int x = xMajor ? major : minor;
   const int y = xMajor ? minor : major;
-  uint8_t* pixel = t.page->data() + y * kScreenWidth + x;
   const ptrdiff_t majorStride = xMajor ? majorStep : majorStep * kScreenWidth;
   const ptrdiff_t minorStride = xMajor ? minorStep * kScreenWidth : minorStep;
-  for (int64_t k = kFirst; k <= kLast; ++k) {
-    *pixel = colour;
-    pixel += majorStride;
-    error += 2 * minorSpan;
-    if (error >= denominator) {
-      error -= denominator;
-      pixel += minorStride;
-    }
+  Steps(t.page->data() + y * kScreenWidth + x, kLast - kFirst + 1, numerator % denominator, minorSpan, majorSpan,
+        majorStride, minorStride, colour);
+}
+
+}  // namespace
+
+void DrawLine(const Target& t, int x1, int y1, int x2, int y2, uint8_t colour) {
+  x1 += t.originX;
+  x2 += t.originX;
+  y1 += t.originY;
+  y2 += t.originY;
+  if (x1 == x2 || y1 == y2) {
+    StraightLine(t, x1, y1, x2, y2, colour);
+    return;
+  }
+  if (!Inside(t.clip, x1, y1) || !Inside(t.clip, x2, y2)) {
+    ClippedLine(t, x1, y1, x2, y2, colour);
+    return;
+  }
+  // Both ends inside, as most lines are: every step, from f(0) = 0.
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
+  const ptrdiff_t xStride = x2 > x1 ? 1 : -1;
+  const ptrdiff_t yStride = y2 > y1 ? kScreenWidth : -kScreenWidth;
+  uint8_t* pixel = t.page->data() + y1 * kScreenWidth + x1;
+  if (dx >= dy) {
+    Steps(pixel, dx + 1, dx, dy, dx, xStride, yStride, colour);
+  } else {
+    Steps(pixel, dy + 1, dy, dx, dy, yStride, xStride, colour);
   }
 }
 
@@ -160,7 +234,8 @@ void FillRect(const Target& t, int left, int top, int right, int bottom, const P
   bottom = std::min(bottom + t.originY, t.clip.bottom);
   if (left > right || top > bottom) return;
   const bool solid = IsSolid(pattern);
-  for (int y = top; y <= bottom; ++y) WriteSpan(*t.page, y, left, right, pattern, colour, solid);
+  uint8_t* row = t.page->data() + top * kScreenWidth;
+  for (int y = top; y <= bottom; ++y, row += kScreenWidth) WriteSpan(row, y, left, right, pattern, colour, solid);
 }
 
 namespace {
@@ -179,15 +254,94 @@ struct Edge {
   int remainderStep;
 
   int Crossing() const { return whole + (remainder > 0 ? 1 : 0); }
+  // The crossing `rows` rows further down.
+  int CrossingAfter(int rows) const {
+    const int64_t moved = remainder + int64_t{rows} * remainderStep;
+    const int64_t at = whole + int64_t{rows} * wholeStep + moved / dy;
+    return static_cast<int>(at + (moved % dy > 0 ? 1 : 0));
+  }
+  // Without a branch: whether the remainder carries follows the slope.
   void NextRow() {
-    whole += wholeStep;
     remainder += remainderStep;
-    if (remainder >= dy) {
-      remainder -= dy;
-      ++whole;
-    }
+    const int carry = remainder >= dy ? 1 : 0;
+    whole += wholeStep + carry;
+    remainder -= dy & -carry;
   }
 };
+
+// Polygons have few edges, and rows rarely more than four crossings: sorted
+// by insertion, which costs less there than std::sort's set-up.
+template <typename Iterator, typename Less>
+void InsertionSort(Iterator first, Iterator last, Less less) {
+  for (Iterator i = first; i != last; ++i) {
+    auto value = *i;
+    Iterator j = i;
+    for (; j != first && less(value, *(j - 1)); --j) *j = *(j - 1);
+    *j = value;
+  }
+}
+
+// 3. Where the spans of a polygon go. Copied out of the target and the fill:
+// the compiler cannot tell the pixels written from them, and would read them
+// again after every pixel.
+struct Spans {
+  uint8_t* pixels;
+  int originX;
+  int originY;
+  int clipLeft;   // relative to the origin, as the crossings are
+  int clipRight;
+  const Pattern* pattern;
+  uint8_t colour;
+  bool solid;
+
+  // The span of row y from crossing a up to the pixel before crossing b.
+  void Write(int y, int a, int b) const {
+    const int left = std::max(a, clipLeft);
+    const int right = std::min(b - 1, clipRight);
+    if (left > right) return;
+    WriteSpan(pixels + (y + originY) * kScreenWidth, y + originY, left + originX, right + originX, *pattern, colour,
+              solid);
+  }
+};
+
+// Rows y to last between two edges, the band that most polygons are made
+// of, and the edges moved on past it. The loop moves copies, which it keeps
+// in registers.
+[[gnu::noinline]] void FillBand(Edge& firstEdge, Edge& secondEdge, int y, int last, const Spans& spans) {
+  Edge first = firstEdge;
+  Edge second = secondEdge;
+  // A solid band inside the clip columns, as a bone of the arm mostly is,
+  // needs no clipping row by row: each edge's crossings move one way only,
+  // so the ones of the band's first and last rows bound them all.
+  if (spans.solid && first.CrossingAfter(0) >= spans.clipLeft && second.CrossingAfter(0) >= spans.clipLeft &&
+      first.CrossingAfter(last - y) >= spans.clipLeft && second.CrossingAfter(last - y) >= spans.clipLeft &&
+      first.CrossingAfter(0) <= spans.clipRight + 1 && second.CrossingAfter(0) <= spans.clipRight + 1 &&
+      first.CrossingAfter(last - y) <= spans.clipRight + 1 && second.CrossingAfter(last - y) <= spans.clipRight + 1) {
+    uint8_t* row = spans.pixels + (y + spans.originY) * kScreenWidth + spans.originX;
+    const uint8_t colour = spans.colour;
+    for (; y <= last; ++y, row += kScreenWidth) {
+      const int a = first.Crossing();
+      const int b = second.Crossing();
+      first.NextRow();
+      second.NextRow();
+      const int left = std::min(a, b);
+      const int count = std::max(a, b) - left;
+      if (count > 0) SetBytes(row + left, colour, count);
+    }
+    firstEdge = first;
+    secondEdge = second;
+    return;
+  }
+  for (; y <= last; ++y) {
+    const int a = first.Crossing();
+    const int b = second.Crossing();
+    first.NextRow();
+    second.NextRow();
+    spans.Write(y, std::min(a, b), std::max(a, b));
+  }
+  firstEdge = first;
+  secondEdge = second;
+}
 
 }  // namespace
 
@@ -196,18 +350,21 @@ struct Edge {
 // its left. Three phases:
 //   1. the edges, clipped to the rows inside the clip rectangle, each with
 //      its crossing of its first row; sorted by that row;
-//   2. row by row, the crossings of the edges that count for the row, each
-//      rounded up to the first pixel centre at or right of it, sorted;
+//   2. band by band (the rows up to the next at which an edge comes in or
+//      leaves), the edges that count for the band, and in each of its rows
+//      their crossings, each rounded up to the first pixel centre at or
+//      right of it, sorted;
 //   3. the spans between pairs of crossings, clipped, written.
 // An edge counts for the rows from its upper end to just above its lower end,
 // so a vertex shared by two edges is counted once and flat edges never.
+// Most bands have two edges, whose crossings need no sorting.
 void FillPolygon(const Target& t, int count, const int16_t* points, const Pattern& pattern,
                  uint8_t colour) {
   if (count < 3) return;
   // Reused from call to call: filling allocates only when a polygon has more
   // edges than any before it.
   static std::vector<Edge> edges;
-  static std::vector<int> active;  // indices into edges
+  static std::vector<Edge> active;  // the edges that count for the band
   static std::vector<int> crossings;
   edges.clear();
   active.clear();
@@ -217,7 +374,7 @@ void FillPolygon(const Target& t, int count, const int16_t* points, const Patter
   const int clipTop = t.clip.top - t.originY;
   const int clipBottom = t.clip.bottom - t.originY;
   for (int i = 0; i < count; ++i) {
-    const int j = (i + 1) % count;
+    const int j = i + 1 < count ? i + 1 : 0;
     int xa = points[2 * i], ya = points[2 * i + 1];
     int xb = points[2 * j], yb = points[2 * j + 1];
     if (ya == yb) continue;
@@ -225,60 +382,96 @@ void FillPolygon(const Target& t, int count, const int16_t* points, const Patter
       std::swap(xa, xb);
       std::swap(ya, yb);
     }
-    Edge edge{};
-    edge.firstRow = std::max(ya, clipTop);
-    edge.lastRow = std::min(yb - 1, clipBottom);
-    if (edge.firstRow > edge.lastRow) continue;
+    const int firstRow = std::max(ya, clipTop);
+    const int lastRow = std::min(yb - 1, clipBottom);
+    if (firstRow > lastRow) continue;
+    // Made in place: an edge put together on the side and then copied is
+    // read back before its parts have reached memory, which stalls.
+    Edge& edge = edges.emplace_back();
+    edge.firstRow = firstRow;
+    edge.lastRow = lastRow;
     edge.dy = yb - ya;
-    const int64_t dx = xb - xa;
+    const int dx = xb - xa;
+    // Only an edge that starts above the clip rectangle starts part way.
     const int64_t along = static_cast<int64_t>(edge.firstRow - ya) * dx;
-    const int64_t whole = FloorDiv(along, edge.dy);
+    const int64_t whole = along == 0 ? 0 : FloorDiv<int64_t>(along, edge.dy);
     edge.whole = xa + static_cast<int>(whole);
     edge.remainder = static_cast<int>(along - whole * edge.dy);
-    edge.wholeStep = static_cast<int>(FloorDiv(dx, edge.dy));
-    edge.remainderStep = static_cast<int>(dx - static_cast<int64_t>(edge.wholeStep) * edge.dy);
-    edges.push_back(edge);
+    // A steep edge, as most are, moves less than a pixel a row: no division.
+    edge.wholeStep = dx >= 0 && dx < edge.dy ? 0 : dx < 0 && -dx <= edge.dy ? -1 : FloorDiv(dx, edge.dy);
+    edge.remainderStep = dx - edge.wholeStep * edge.dy;
   }
   if (edges.empty()) return;
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
+  InsertionSort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
 
-  const int clipLeft = t.clip.left - t.originX;
-  const int clipRight = t.clip.right - t.originX;
-  const bool solid = IsSolid(pattern);
+  const Spans spans = {t.page->data(), t.originX, t.originY, t.clip.left - t.originX, t.clip.right - t.originX,
+                       &pattern, colour, IsSolid(pattern)};
+
   size_t next = 0;  // the first edge not yet counted
-  for (int y = edges.front().firstRow; next < edges.size() || !active.empty(); ++y) {
-    // 2. Crossings: edges come in at their first row, leave after their last.
-    while (next < edges.size() && edges[next].firstRow == y) active.push_back(static_cast<int>(next++));
-    int found = 0;
-    for (size_t i = 0; i < active.size();) {
-      Edge& edge = edges[static_cast<size_t>(active[i])];
-      if (edge.lastRow < y) {
-        active[i] = active.back();
-        active.pop_back();
-        continue;
-      }
-      crossings[static_cast<size_t>(found++)] = edge.Crossing();
-      edge.NextRow();
-      ++i;
-    }
-    // Mostly two, rarely more than four: insertion sort.
-    for (int i = 1; i < found; ++i) {
-      const int crossing = crossings[static_cast<size_t>(i)];
-      int j = i;
-      for (; j > 0 && crossings[static_cast<size_t>(j - 1)] > crossing; --j) {
-        crossings[static_cast<size_t>(j)] = crossings[static_cast<size_t>(j - 1)];
-      }
-      crossings[static_cast<size_t>(j)] = crossing;
-    }
+  int y = edges.front().firstRow;
+  while (next < edges.size() || !active.empty()) {
+    // 2. Edges come in at their first row, leave after their last.
+    if (active.empty()) y = edges[next].firstRow;
+    while (next < edges.size() && edges[next].firstRow == y) active.push_back(edges[next++]);
+    int last = next < edges.size() ? edges[next].firstRow - 1 : clipBottom;
+    for (const Edge& edge : active) last = std::min(last, edge.lastRow);
 
-    // 3. Spans: from one crossing up to the pixel before the next.
-    for (int i = 0; i + 1 < found; i += 2) {
-      const int left = std::max(crossings[static_cast<size_t>(i)], clipLeft);
-      const int right = std::min(crossings[static_cast<size_t>(i + 1)] - 1, clipRight);
-      if (left > right) continue;
-      WriteSpan(*t.page, y + t.originY, left + t.originX, right + t.originX, pattern, colour, solid);
+    if (active.size() == 2) {
+      FillBand(active[0], active[1], y, last, spans);
+      y = last + 1;
+    } else {
+      for (; y <= last; ++y) {
+        int found = 0;
+        for (Edge& edge : active) {
+          crossings[static_cast<size_t>(found++)] = edge.Crossing();
+          edge.NextRow();
+        }
+        InsertionSort(crossings.begin(), crossings.begin() + found, std::less<int>());
+        for (int i = 0; i + 1 < found; i += 2) {
+          spans.Write(y, crossings[static_cast<size_t>(i)], crossings[static_cast<size_t>(i + 1)]);
+        }
+      }
+    }
+    std::erase_if(active, [y](const Edge& edge) { return edge.lastRow < y; });
+  }
+}
+
+// The lines are drawn on a page of their own, all 0 but while they are on it,
+// and the pixels they set there are then read back inside the rectangle that
+// their ends span: no step of a line leaves that rectangle.
+void DrawLinesKeepingPixels(const Target& target, const std::vector<Line>& lines, uint8_t colour,
+                            PagePixels& covered) {
+  static Page scratch;
+  covered.clear();
+  if (lines.empty()) return;
+  Target onScratch = target;
+  onScratch.page = &scratch;
+  Rect span = {lines[0].x1, lines[0].y1, lines[0].x1, lines[0].y1};
+  for (const Line& line : lines) {
+    DrawLine(onScratch, line.x1, line.y1, line.x2, line.y2, 1);
+    span.left = std::min({span.left, line.x1, line.x2});
+    span.right = std::max({span.right, line.x1, line.x2});
+    span.top = std::min({span.top, line.y1, line.y2});
+    span.bottom = std::max({span.bottom, line.y1, line.y2});
+  }
+  const int left = std::max(span.left + target.originX, target.clip.left);
+  const int right = std::min(span.right + target.originX, target.clip.right);
+  const int top = std::max(span.top + target.originY, target.clip.top);
+  const int bottom = std::min(span.bottom + target.originY, target.clip.bottom);
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      uint8_t& pixel = scratch[static_cast<size_t>(y * kScreenWidth + x)];
+      if (pixel == 0) continue;
+      covered.push_back(static_cast<uint32_t>(y * kScreenWidth + x));
+      pixel = 0;
     }
   }
+  WritePixels(*target.page, covered, colour);
+}
+
+void WritePixels(Page& page, const PagePixels& pixels, uint8_t colour) {
+  uint8_t* const first = page.data();
+  for (const uint32_t offset : pixels) first[offset] = colour;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/page.h"
 
@@ -27,5 +28,21 @@ void FillRect(const Target& target, int left, int top, int right, int bottom,
 // The inside only (pixel centres, even-odd rule); no outline.
 void FillPolygon(const Target& target, int count, const int16_t* points,
                  const Pattern& pattern, uint8_t colour);
+
+// A line, as DrawLine takes it.
+struct Line {
+  int x1, y1, x2, y2;
+};
+
+// Pixels of a page, as offsets from its first pixel.
+using PagePixels = std::vector<uint32_t>;
+
+// Draws the lines one after the other, as DrawLine draws them, and puts the
+// pixels they covered into `covered`: drawn again through the same origin and
+// clip rectangle, the same lines cover the same pixels, whatever the colour.
+void DrawLinesKeepingPixels(const Target& target, const std::vector<Line>& lines, uint8_t colour,
+                            PagePixels& covered);
+// Writes the colour at each of the pixels.
+void WritePixels(Page& page, const PagePixels& pixels, uint8_t colour);
 
 }  // namespace platform

@@ -39,6 +39,7 @@ struct FontSlot {
   Font font;
   bool tried = false;  // looked for once; a failure is reported once
   bool loaded = false;
+  TextMemo lastText = {};  // the last text drawn in this font
 };
 
 std::array<Page, kPageCount> pages;
@@ -150,6 +151,7 @@ void ResetDrawingState() {
   for (FontSlot& slot : fonts) {
     slot.tried = false;
     slot.loaded = false;
+    slot.lastText = {};
   }
 }
 
@@ -288,10 +290,10 @@ void settextjustify(int horizontal, int vertical) {
 
 void outtextxy(int x, int y, const char* text) {
   if (text == nullptr) return;
-  const FontSlot* slot = CurrentFont();
+  FontSlot* slot = CurrentFont();
   if (slot == nullptr) return;
   const TextLayout layout = {TextScale(textMagnification), textDirection, textHorizontal, textVertical};
-  DrawText(DrawingTarget(), slot->font, layout, x, y, text, colour);
+  DrawText(DrawingTarget(), slot->font, layout, x, y, text, colour, &slot->lastText);
 }
 
 unsigned getpixel(int x, int y) {

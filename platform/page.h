@@ -27,6 +27,8 @@ constexpr Palette kStandardPalette = {
 // A rectangle of screen pixels, both corners included.
 struct Rect {
   int left, top, right, bottom;
+
+  bool operator==(const Rect&) const = default;
 };
 
 // What the drawing operations need to know of the drawing state.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/draw.h"
 
@@ -18,9 +19,26 @@ const Glyph* GlyphOf(const Font& font, char c) {
   return &font.glyphs[static_cast<size_t>(code - kFirstGlyph)];
 }
 
-int Round(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+// floor(value + 0.5), without a call or a long sequence for std::floor
+// where the processor has no instruction for it: text positions are far
+// inside the range of int, and a whole number converted back compares
+// exactly.
+int Round(double value) {
+  const double half = value + 0.5;
+  if (!(std::abs(half) < 1e9)) return static_cast<int>(std::floor(half));
+  const int truncated = static_cast<int>(half);
+  return truncated - (half < truncated ? 1 : 0);
+}
+
+// Whether the memo holds this very text, drawn the same way through the same
+// origin and clip.
+bool Same(const TextMemo& memo, const Target& target, const TextLayout& layout, int x, int y, const char* text) {
+  return memo.drawn && memo.x == x && memo.y == y && memo.layout == layout && memo.originX == target.originX &&
+         memo.originY == target.originY && memo.clip == target.clip && memo.text == text;
+}
 
 }  // namespace
+
 
 double TextScale(int magnification) {
   const int index = std::clamp(magnification, 1, static_cast<int>(kScales.size())) - 1;
@@ -39,7 +57,13 @@ double TextWidth(const Font& font, double scale, const char* text) {
 // downwards for horizontal text), then scaled and rounded once per point, so
 // that a text looks the same wherever it is drawn.
 void DrawText(const Target& target, const Font& font, const TextLayout& layout, int x, int y,
-              const char* text, uint8_t colour) {
+              const char* text, uint8_t colour, TextMemo* memo) {
+  const bool again = memo != nullptr && Same(*memo, target, layout, x, y, text);
+  if (again && memo->kept) {
+    WritePixels(*target.page, memo->pixels, colour);
+    return;
+  }
+
   const double s = layout.scale;
   const double width = TextWidth(font, s, text);
   const double start = layout.horizontal == 1 ? -width / 2 : layout.horizontal == 2 ? -width : 0.0;
@@ -58,6 +82,10 @@ void DrawText(const Target& target, const Font& font, const TextLayout& layout, 
     }
   };
 
+  // The strokes first, then the lines: laid out in one go, the points do
+  // not wait for the lines, whose branches the processor cannot foresee.
+  static std::vector<Line> strokes;
+  strokes.clear();
   int pen = 0;  // font units from the start of the text
   for (const char* c = text; *c != '\0'; ++c) {
     const Glyph* glyph = GlyphOf(font, *c);
@@ -69,11 +97,21 @@ void DrawText(const Target& target, const Font& font, const TextLayout& layout, 
       int px = 0;
       int py = 0;
       place(pen + point.x - glyph->left, point.y, px, py);
-      if (i > 0 && !point.penUp) DrawLine(target, lastX, lastY, px, py, colour);
+      if (i > 0 && !point.penUp) strokes.push_back({lastX, lastY, px, py});
       lastX = px;
       lastY = py;
     }
     pen += glyph->right - glyph->left;
+  }
+
+  if (again) {
+    DrawLinesKeepingPixels(target, strokes, colour, memo->pixels);
+    memo->kept = true;
+    return;
+  }
+  for (const Line& stroke : strokes) DrawLine(target, stroke.x1, stroke.y1, stroke.x2, stroke.y2, colour);
+  if (memo != nullptr) {
+    *memo = {text, layout, x, y, target.originX, target.originY, target.clip, true, false, std::move(memo->pixels)};
   }
 }
 

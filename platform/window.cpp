@@ -7,13 +7,18 @@
 // An X server that goes away ends the process at once (window_x11.h); what a
 // lost Wayland compositor does is left to SDL.
 //
-// The picture is made in two steps, so that all pixel rows look alike:
+// The picture is made on the processor (stretch.h), straight at the size of
+// the 4:3 frame inside the window's drawable, and copied to the screen 1:1:
+// no scaling is left to a renderer, which on a machine without a graphics
+// driver would do it on the processor too, at many times the cost. Only the
+// rows that show page rows that changed since the last frame are made again
+// and sent on.
 //
-//   page 640 x 350 --nearest, whole factor k--> 640k x 350k --linear--> 4:3 frame
-//
-// k is the smallest factor at which the middle picture is at least as large
-// as the frame both ways, so the smooth step only ever shrinks it and no row
-// of the page ends up with more screen rows than its neighbour has.
+// They go into SDL's window surface, which on X11 is shared memory with the
+// X server, and need no graphics driver at all. Where the window's pixels
+// are not its points (a high-resolution desktop that scales windows), and
+// where the user names a render driver (SDL_RENDER_DRIVER), they go through
+// a renderer instead, as a streaming texture of the picture's size.
 
 #include <SDL.h>
 
@@ -21,13 +26,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/convert.h"
 #include "platform/keyqueue.h"
 #include "platform/png_file.h"
 #include "platform/screen.h"
+#include "platform/stretch.h"
 #include "platform/window_keys.h"
 #include "platform/window_x11.h"
 
@@ -84,6 +92,20 @@ SDL_Rect FourByThree(int width, int height) {
   return frame;
 }
 
+// Whether the picture should go through a renderer rather than the window
+// surface: where the user names a render driver, and where the window has
+// more pixels than points, as SDL's surface may have only the points.
+bool UseRenderer(SDL_Window* window) {
+  if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver != nullptr && *driver != '\0') return true;
+  int width = 0;
+  int height = 0;
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+  return pixelWidth != width || pixelHeight != height;
+}
+
 // Whether libwayland can find a compositor to ask: without one of these it
 // gives up, after a complaint on standard error.
 bool WaylandReachable() {
@@ -108,8 +130,6 @@ std::string DisplayDrivers() {
   return drivers;
 }
 
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
-
 // What the events handled so far ask for.
 struct Pending {
   bool key = false;     // a code went into the key queue
@@ -118,18 +138,18 @@ struct Pending {
 
 class Window final : public Screen {
  public:
+  // Without a renderer, the picture goes into the window surface.
   Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-      if (info.max_texture_width > 0) maxFactor_ = std::min(maxFactor_, info.max_texture_width / kScreenWidth);
-      if (info.max_texture_height > 0) maxFactor_ = std::min(maxFactor_, info.max_texture_height / kScreenHeight);
-      maxFactor_ = std::max(maxFactor_, 1);
+    if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0) {
+      if (info.max_texture_width > 0) maxWidth_ = info.max_texture_width;
+      if (info.max_texture_height > 0) maxHeight_ = info.max_texture_height;
     }
   }
 
   ~Window() override {
-    DestroyTextures();
-    SDL_DestroyRenderer(renderer_);
+    DestroyPicture();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -137,23 +157,30 @@ class Window final : public Screen {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // The texture that takes the page; false, with the reason, where there is
-  // none.
-  bool CreatePageTexture(std::string& error) {
-    page_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-    if (page_ == nullptr) {
+  // The picture for the window as it opens; false, with the reason, where
+  // the window has no surface or the renderer no texture for it.
+  bool PreparePicture(std::string& error) {
+    if (renderer_ == nullptr) {
+      if (SDL_GetWindowSurface(window_) == nullptr) {
+        error = NoWindow("no window surface");
+        return false;
+      }
+      return true;
+    }
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0 ||
+        !FitPicture(FourByThree(width, height))) {
       error = NoWindow("no texture");
       return false;
     }
-    SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
     return true;
   }
 
   void Show(const Page& page, const Palette& palette) override {
-    // Kept for PrintScreen and for a renderer that loses its textures.
+    // Kept for PrintScreen and for a picture made again.
     shown_ = page;
     shownPalette_ = palette;
-    Upload();
     Present();
   }
 
@@ -225,6 +252,8 @@ class Window final : public Screen {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_RESTORED:
+            // What the window showed may be gone: all of it is sent again.
+            surfaceShown_ = false;
             pending.redraw = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -240,12 +269,8 @@ class Window final : public Screen {
         pending.redraw = true;
         break;
       case SDL_RENDER_DEVICE_RESET:
-        // Every texture is gone: make them again from the page kept.
-        DestroyTextures();
-        if (std::string error; !CreatePageTexture(error)) {
-          std::fprintf(stderr, "armsim: %s\n", error.c_str());
-        }
-        Upload();
+        // Every texture is gone: the picture is made again from the page kept.
+        DestroyPicture();
         pending.redraw = true;
         break;
       default:
@@ -253,77 +278,127 @@ class Window final : public Screen {
     }
   }
 
-  // Converts the page kept into the page texture, once a frame.
-  void Upload() {
-    if (page_ == nullptr) return;
-    Uint32 format = 0;
-    SDL_QueryTexture(page_, &format, nullptr, nullptr, nullptr);
-    SDL_PixelFormat* pixelFormat = SDL_AllocFormat(format);
-    if (pixelFormat == nullptr) return;
-    PixelTable table;
-    for (size_t i = 0; i < table.size(); ++i) {
-      const uint32_t rgb = shownPalette_[i];
-      table[i] = SDL_MapRGB(pixelFormat, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                            static_cast<Uint8>(rgb));
-    }
-    SDL_FreeFormat(pixelFormat);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(page_, nullptr, &pixels, &pitch) != 0) return;
-    ConvertPage(shown_, table, static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
-    SDL_UnlockTexture(page_);
-  }
-
-  // Draws the page texture into the window, letterboxed to 4:3.
+  // Brings the picture up to date with the page kept, at the size of the
+  // drawable, and shows it letterboxed.
   void Present() {
     if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return;
-    if (page_ == nullptr) return;
+    if (renderer_ == nullptr) {
+      PresentOnSurface();
+      return;
+    }
     int width = 0;
     int height = 0;
     if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return;
     const SDL_Rect frame = FourByThree(width, height);
-    SDL_Texture* picture = Upscaled(frame);
-
-    SDL_SetRenderTarget(renderer_, nullptr);
+    if (!FitPicture(frame)) return;
+    const RowSpan made = stretch_->Update(shown_, PixelValues());
+    const SDL_Rect rows = {0, made.first, stretch_->width(), made.last - made.first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!made.empty()) {
+      if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) {
+        // The rows made for this frame are not in the texture: a new one,
+        // made whole, next time.
+        DestroyPicture();
+        return;
+      }
+      stretch_->MakeRows(made, static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
+      SDL_UnlockTexture(picture_);
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, picture, nullptr, &frame);
+    SDL_RenderCopy(renderer_, picture_, nullptr, &frame);
     SDL_RenderPresent(renderer_);
   }
 
-  // Draws the page, scaled up by a whole factor for a frame of that size,
-  // into the texture that is then scaled smoothly, and returns that texture;
-  // the page itself where no larger texture can be had.
-  SDL_Texture* Upscaled(const SDL_Rect& frame) {
-    const int wanted = std::clamp(std::max(CeilDiv(frame.w, kScreenWidth), CeilDiv(frame.h, kScreenHeight)), 1,
-                                  maxFactor_);
-    if (wanted != wantedFactor_) {
-      wantedFactor_ = wanted;
-      if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-      upscaled_ = nullptr;
-      // A renderer short of memory gets a smaller factor; factor 1 is the
-      // page itself.
-      for (int factor = wanted; factor > 1 && upscaled_ == nullptr; --factor) {
-        upscaled_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, factor * kScreenWidth,
-                                      factor * kScreenHeight);
-      }
-      if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+  // The window surface's part of Present: the rows of the picture that show
+  // changed page rows made again in the surface and sent on; all of it, with
+  // the black bars around it, after anything that may have spoilt what the
+  // window shows. A new surface comes with every new size of the window.
+  void PresentOnSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
+    const SDL_Rect frame = FourByThree(surface->w, surface->h);
+    if (stretch_ == nullptr || stretch_->width() != frame.w || stretch_->height() != frame.h) {
+      stretch_ = std::make_unique<Stretch>(frame.w, frame.h);
+      surfaceShown_ = false;
     }
-    if (upscaled_ == nullptr || SDL_SetRenderTarget(renderer_, upscaled_) != 0) {
-      SDL_SetTextureScaleMode(page_, SDL_ScaleModeLinear);
-      return page_;
+    if (surface != surface_) surfaceShown_ = false;
+    surface_ = surface;
+    // A surface of 4-byte pixels has the picture's rows made in it, in its
+    // own format; any other has them converted on the way.
+    const bool direct = surface->format->BytesPerPixel == 4 && surface->pitch % 4 == 0;
+    const Uint32 format = direct ? surface->format->format : kTextureFormat;
+    const RowSpan made = stretch_->Update(shown_, PixelValues(format));
+    const RowSpan rows = surfaceShown_ ? made : RowSpan{0, frame.h - 1};
+    if (rows.empty()) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      // The rows made for this frame are not in the surface: all next time.
+      surfaceShown_ = false;
+      return;
     }
-    SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
-    SDL_RenderCopy(renderer_, page_, nullptr, nullptr);
-    return upscaled_;
+    if (!surfaceShown_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    auto* to = static_cast<uint8_t*>(surface->pixels) +
+               static_cast<ptrdiff_t>(frame.y + rows.first) * surface->pitch + frame.x * surface->format->BytesPerPixel;
+    const int count = rows.last - rows.first + 1;
+    if (direct) {
+      stretch_->MakeRows(rows, reinterpret_cast<uint32_t*>(to), surface->pitch / 4);
+    } else {
+      std::vector<uint32_t> made(static_cast<size_t>(frame.w) * static_cast<size_t>(count));
+      stretch_->MakeRows(rows, made.data(), frame.w);
+      SDL_ConvertPixels(frame.w, count, kTextureFormat, made.data(), frame.w * 4, surface->format->format, to,
+                        surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect sent = {frame.x, frame.y + rows.first, frame.w, count};
+    const int status =
+        surfaceShown_ ? SDL_UpdateWindowSurfaceRects(window_, &sent, 1) : SDL_UpdateWindowSurface(window_);
+    surfaceShown_ = status == 0;
   }
 
-  void DestroyTextures() {
-    if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-    if (page_ != nullptr) SDL_DestroyTexture(page_);
-    upscaled_ = nullptr;
-    page_ = nullptr;
-    wantedFactor_ = 0;
+  // The colours kept in the pixel format `format`.
+  PixelTable PixelValues(Uint32 pixelFormat = kTextureFormat) const {
+    PixelTable table{};
+    SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
+    if (format == nullptr) return table;
+    for (size_t i = 0; i < table.size(); ++i) {
+      const uint32_t rgb = shownPalette_[i];
+      table[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                            static_cast<Uint8>(rgb));
+    }
+    SDL_FreeFormat(format);
+    return table;
+  }
+
+  // A picture and its texture for a frame of that size, unless they are
+  // there already. A frame larger than the renderer's textures gets the
+  // largest picture they hold, which the renderer then stretches; a renderer
+  // short of memory, smaller ones.
+  bool FitPicture(const SDL_Rect& frame) {
+    int width = frame.w;
+    int height = frame.h;
+    if (width > maxWidth_ || height > maxHeight_) {
+      width = std::min(maxWidth_, maxHeight_ * 4 / 3);
+      height = width * 3 / 4;
+    }
+    if (picture_ != nullptr && stretch_->width() == width && stretch_->height() == height) return true;
+    DestroyPicture();
+    for (;;) {
+      picture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (picture_ != nullptr) break;
+      if (width <= kMinWindowWidth || height <= kMinWindowHeight) return false;
+      width /= 2;
+      height /= 2;
+    }
+    SDL_SetTextureScaleMode(picture_, width == frame.w ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    stretch_ = std::make_unique<Stretch>(width, height);
+    return true;
+  }
+
+  void DestroyPicture() {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
+    stretch_.reset();
   }
 
   void ToggleFullScreen() {
@@ -355,11 +430,13 @@ class Window final : public Screen {
   }
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* page_ = nullptr;      // the page on view, 640 x 350
-  SDL_Texture* upscaled_ = nullptr;  // page_ times a whole factor, nearest-neighbour
-  int wantedFactor_ = 0;             // the factor asked for when upscaled_ was made; 0: none yet
-  int maxFactor_ = 64;  // the largest factor the renderer takes
+  SDL_Renderer* renderer_;            // none: the window surface shows the picture
+  SDL_Texture* picture_ = nullptr;    // the picture, copied to the window 1:1
+  std::unique_ptr<Stretch> stretch_;  // what it holds, made on the processor
+  const SDL_Surface* surface_ = nullptr;  // the window surface last written
+  bool surfaceShown_ = false;  // the window shows all that surface_ holds, as of the last update
+  int maxWidth_ = 16384;              // the largest texture the renderer takes
+  int maxHeight_ = 16384;
   Page shown_ = {};
   Palette shownPalette_ = kStandardPalette;
   bool closed_ = false;  // the user closed the window
@@ -370,6 +447,11 @@ class Window final : public Screen {
 std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
   // An ordinary window: leave the desktop's compositor and screen saver be.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window surface as the video driver has it (X11: shared memory),
+  // rather than one that SDL makes through OpenGL where it guesses that
+  // faster: finding out opens an OpenGL context, which without a graphics
+  // driver loads a compiler of some 100 MB. The environment still decides.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A driver named in SDL_VIDEODRIVER is the user's choice, whatever it is.
   if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER); chosen == nullptr || *chosen == '\0') {
@@ -380,6 +462,9 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  // Before SDL_Init: SDL keeps the handler it finds there and puts it back
+  // as it closes its connections.
+  LetPassWakeupsToClosedWindows();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = NoWindow("no display");
     return nullptr;
@@ -396,15 +481,18 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
     SDL_Quit();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) {
-    error = NoWindow("no renderer");
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
+  SDL_Renderer* renderer = nullptr;
+  if (UseRenderer(window)) {
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+      error = NoWindow("no renderer");
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return nullptr;
+    }
   }
   auto screen = std::make_unique<Window>(window, renderer);
-  if (!screen->CreatePageTexture(error)) return nullptr;
+  if (!screen->PreparePicture(error)) return nullptr;
   SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
   SDL_StartTextInput();
   return screen;

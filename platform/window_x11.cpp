@@ -6,6 +6,7 @@
 
 // Last: its macros would clash with the declarations above.
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 namespace platform {
 
@@ -20,7 +21,19 @@ int OnLostConnection(Display* display) {
   LoseDisplay("the connection to " + server + " broke");
 }
 
+XErrorHandler previousErrorHandler = nullptr;
+
+int OnError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void LetPassWakeupsToClosedWindows() {
+  XErrorHandler previous = XSetErrorHandler(OnError);
+  if (previous != OnError) previousErrorHandler = previous;
+}
 
 void EndOnLostXConnection() {
   // One handler serves every connection of the process. SDL opens its

@@ -10,4 +10,14 @@ namespace platform {
 // close the window over the dead connection and never return.
 void EndOnLostXConnection();
 
+// From now on, the one X error that a window closing can bring about in
+// SDL is let pass: SDL wakes a wait for events by sending an event to the
+// window through a connection of its own, and the X server may take the
+// window's destruction (on the other connection) first. Xlib's default
+// handler would print the BadWindow error and end the process with status 1
+// as it closes. Every other X error still ends it as before. To be called
+// before SDL opens its connections: it keeps the handler it finds and hands
+// errors on to it, and puts it back only as it closes them.
+void LetPassWakeupsToClosedWindows();
+
 }  // namespace platform

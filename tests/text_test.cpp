@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.h"
 #include "platform/gfx.h"
+#include "platform/page.h"
+#include "platform/text.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -215,6 +218,91 @@ TEST_F(Text, ClampStatusFitsItsButtonAndReads) {
   EXPECT_LE(ink.bottom - top, 59);
   const Ink capital = Draw({{3, 1, 320, 46, "C"}}, left, top, 636, 346, 1);
   EXPECT_GE(capital.Height(), 7);
+}
+
+// A text drawn through a memo writes, every time, what it writes without one:
+// the same text drawn again (and again, from the pixels kept), in another
+// colour, and after any of the things it was kept for has changed, over a
+// page that already holds a picture.
+TEST(TextMemo, DrawsWhatTheTextDrawsWithoutOne) {
+  platform::Font font;
+  std::string error;
+  ASSERT_TRUE(platform::LoadFont("/usr/share/hershey-fonts/futural.jhf", font, error)) << error;
+  platform::Page page{};
+  platform::Page otherPage{};
+  const platform::Rect controlArea = {4, 279, 636, 346};
+  struct Drawing {
+    const char* name;
+    platform::Target target;
+    platform::TextLayout layout;
+    int x, y;
+    const char* text;
+    uint8_t colour;
+  };
+  const platform::Target panel = {&page, 4, 279, controlArea};
+  const platform::TextLayout label = {platform::TextScale(1), 0, 1, 1};
+  const Drawing kept = {"the label", panel, label, 320, 46, "Clamp Status", 8};
+  // Each change made to the label kept: it is drawn three times the same
+  // way (in two colours), then three times with one thing changed.
+  std::vector<Drawing> drawings;
+  const auto after = [&](Drawing changed, const char* name) {
+    Drawing white = kept;
+    white.colour = 15;
+    changed.name = name;
+    drawings.insert(drawings.end(), {kept, kept, white, changed, changed, changed});
+  };
+  Drawing d = kept;
+  d.x = 321;
+  after(d, "moved");
+  d = kept;
+  d.text = "Clamp Statue";
+  after(d, "another text");
+  d = kept;
+  d.layout.scale = platform::TextScale(2);
+  after(d, "larger");
+  d = kept;
+  d.layout.direction = 1;
+  after(d, "upwards");
+  d = kept;
+  d.target.clip = {100, 279, 330, 326};
+  after(d, "clipped");
+  d = kept;
+  d.target.originX = 5;
+  after(d, "through another origin");
+  d = kept;
+  d.target.originY = 280;
+  after(d, "through an origin lower down");
+  d = kept;
+  d.layout.horizontal = 0;
+  after(d, "started at the point");
+  d = kept;
+  d.layout.vertical = 2;
+  after(d, "hung from the point");
+  d = kept;
+  d.target.page = &otherPage;
+  after(d, "on the other page");
+
+  platform::TextMemo memo;
+  for (size_t i = 0; i < drawings.size(); ++i) {
+    const Drawing& drawing = drawings[i];
+    SCOPED_TRACE(std::string(drawing.name) + ", drawing " + std::to_string(i));
+    // A picture underneath that the text must leave alone.
+    platform::Page& onto = *drawing.target.page;
+    for (size_t at = 0; at < onto.size(); ++at) onto[at] = static_cast<uint8_t>(at * 7 / 5 % 16);
+    const platform::Page background = onto;
+    platform::Page expected = onto;
+    platform::Target plain = drawing.target;
+    plain.page = &expected;
+    platform::DrawText(plain, font, drawing.layout, drawing.x, drawing.y, drawing.text, drawing.colour);
+    platform::DrawText(drawing.target, font, drawing.layout, drawing.x, drawing.y, drawing.text, drawing.colour,
+                       &memo);
+    ASSERT_FALSE(expected == background) << "the case draws nothing";
+    EXPECT_TRUE(onto == expected);
+    // The third drawing of the same is written from what was kept.
+    if (i % 6 == 2) {
+      EXPECT_TRUE(memo.kept);
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -462,6 +464,77 @@ std::string PictureMismatch(const Picture& picture, const PngImage& page, long& 
   return "";
 }
 
+// The 4:3 picture of `page` at width x height as a box filter makes it,
+// worked out here on its own: each page pixel covers a rectangle of
+// width / 640 by height / 350 picture pixels, and each picture pixel is the
+// mean of the page colours under it, each weighed by the area it covers.
+Picture BoxFiltered(const PngImage& page, int width, int height) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<size_t>(width * height));
+  const double cellWidth = static_cast<double>(width) / page.width;
+  const double cellHeight = static_cast<double>(height) / page.height;
+  // How much of picture interval [i, i + 1) page cell c of length `cell` covers.
+  const auto overlap = [](int i, int c, double cell) {
+    return std::max(0.0, std::min(i + 1.0, (c + 1) * cell) - std::max(static_cast<double>(i), c * cell));
+  };
+  for (int y = 0; y < height; ++y) {
+    const int top = static_cast<int>(y / cellHeight);
+    const int bottom = std::min(static_cast<int>((y + 1) / cellHeight), page.height - 1);
+    for (int x = 0; x < width; ++x) {
+      const int left = static_cast<int>(x / cellWidth);
+      const int right = std::min(static_cast<int>((x + 1) / cellWidth), page.width - 1);
+      double sum[3] = {0, 0, 0};
+      for (int py = top; py <= bottom; ++py) {
+        for (int px = left; px <= right; ++px) {
+          const double area = overlap(y, py, cellHeight) * overlap(x, px, cellWidth);
+          const uint32_t rgb = page.palette[page.At(px, py)];
+          for (int channel = 0; channel < 3; ++channel) sum[channel] += area * ((rgb >> (16 - 8 * channel)) & 0xFF);
+        }
+      }
+      uint32_t rgb = 0;
+      for (int channel = 0; channel < 3; ++channel) {
+        rgb |= static_cast<uint32_t>(std::lround(sum[channel])) << (16 - 8 * channel);
+      }
+      picture.pixels[static_cast<size_t>(y * width + x)] = rgb;
+    }
+  }
+  return picture;
+}
+
+// The first window pixel that is not the box-filtered page within
+// `tolerance` per colour channel inside the 4:3 frame, or not black outside
+// it; "" where there is none.
+std::string BoxFilterMismatch(const Picture& window, const PngImage& page, int tolerance) {
+  const Frame frame = FrameIn(window.width, window.height);
+  const Picture expected = BoxFiltered(page, frame.width, frame.height);
+  char text[160];
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      const uint32_t got = window.At(x, y);
+      const bool inside = x >= frame.x && x < frame.x + frame.width && y >= frame.y && y < frame.y + frame.height;
+      if (!inside) {
+        if (got != 0) {
+          std::snprintf(text, sizeof text, "window pixel (%d, %d), outside the %d x %d frame at (%d, %d), is %06X", x,
+                        y, frame.width, frame.height, frame.x, frame.y, got);
+          return text;
+        }
+        continue;
+      }
+      const uint32_t want = expected.At(x - frame.x, y - frame.y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance) {
+          std::snprintf(text, sizeof text, "window pixel (%d, %d) is %06X, the box-filtered page %06X", x, y, got,
+                        want);
+          return text;
+        }
+      }
+    }
+  }
+  return "";
+}
+
 // The window pixel in the middle of page pixel (x, y).
 uint32_t WindowColourOverPage(const Picture& picture, const PngImage& page, int x, int y) {
   const Frame frame = FrameIn(picture.width, picture.height);
@@ -548,6 +621,25 @@ class WindowTest : public testing::Test {
     EXPECT_EQ(WindowColourOverPage(picture, page, 120, 150), 0xFFFFFFu);
   }
 
+  // Captures the window until it is `page` box-filtered within `tolerance`
+  // (BoxFilterMismatch), at most a few seconds.
+  void ExpectWindowIsBoxFiltered(const PngImage& page, int width, int height, int tolerance) {
+    XClient client(server_.display());
+    ASSERT_TRUE(client.connected());
+    Picture picture;
+    std::string mismatch = "no capture";
+    const auto deadline = Clock::now() + 5s;
+    do {
+      if (client.Capture(window_, picture)) {
+        mismatch = picture.width != width || picture.height != height
+                       ? "the window is " + std::to_string(picture.width) + " x " + std::to_string(picture.height)
+                       : BoxFilterMismatch(picture, page, tolerance);
+      }
+      if (!mismatch.empty()) std::this_thread::sleep_for(50ms);
+    } while (!mismatch.empty() && Clock::now() < deadline);
+    EXPECT_EQ(mismatch, "");
+  }
+
   XServer server_;
   std::unique_ptr<Armsim> armsim_;
   ::Window window_ = 0;
@@ -613,8 +705,65 @@ TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
     ASSERT_TRUE(ReadPng(armsim_->FramePath(2), page, error)) << error;
     ExpectWindowShows(page, c.width, c.height);
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-    EXPECT_EQ(armsim_->Wait(), 0);
+    EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   }
+}
+
+// Every pixel of the window, through the window surface and through a
+// renderer (the one a user names, or the one used where the window's pixels
+// are not its points): the recorded page, box-filtered to the frame within
+// one unit per channel.
+TEST_F(WindowTest, ShowsTheBoxFilteredPageWithinOneUnit) {
+  struct SizeCase {
+    std::vector<std::string> settings;
+    int width, height;
+  };
+  const std::vector<SizeCase> cases = {{{"ARMSIM_SCALE=1"}, 640, 480},
+                                       {{}, 1280, 960},
+                                       {{"ARMSIM_SCALE=1", "SDL_RENDER_DRIVER=software"}, 640, 480},
+                                       {{"SDL_RENDER_DRIVER=software"}, 1280, 960}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.settings.empty() ? "" : " " + c.settings.back()));
+    Start(c.settings);
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Right", "space"}));
+    ASSERT_TRUE(armsim_->WaitForFrames(3));
+    PngImage page;
+    std::string error;
+    ASSERT_TRUE(ReadPng(armsim_->FramePath(3), page, error)) << error;
+    ExpectWindowIsBoxFiltered(page, c.width, c.height, 1);
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    EXPECT_EQ(armsim_->Errors(), "");
+  }
+}
+
+// After a resize the frame is the largest 4:3 rectangle, centred, the rest
+// black to the last pixel, the picture made again at the frame's size: one
+// unit per channel where the frame's width is a whole multiple of 640, two
+// where the columns are blended as well as the rows. (Below 640 x 350 a
+// picture pixel can lie over three page pixels, of which the picture blends
+// two: AResizedWindowKeepsThePictureLetterboxed covers such a size.)
+TEST_F(WindowTest, AResizedWindowIsLetterboxedExactly) {
+  Start();
+  PngImage page;
+  std::string error;
+  ASSERT_TRUE(ReadPng(armsim_->FramePath(1), page, error)) << error;
+  struct ResizeCase {
+    int width, height;
+    int tolerance;
+  };
+  // Each larger than the page both ways, and small enough that the window,
+  // its corner where it was, stays on the screen to be read back whole.
+  for (const ResizeCase& c : {ResizeCase{900, 480, 1}, ResizeCase{700, 740, 2}, ResizeCase{960, 700, 2}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowsize", "--sync", std::to_string(window_),
+                                          std::to_string(c.width), std::to_string(c.height)})
+                  .status,
+              0);
+    ExpectWindowIsBoxFiltered(page, c.width, c.height, c.tolerance);
+  }
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
 }
 
 TEST_F(WindowTest, AResizedWindowKeepsThePictureLetterboxed) {
@@ -633,7 +782,7 @@ TEST_F(WindowTest, AResizedWindowKeepsThePictureLetterboxed) {
     ExpectWindowShows(page, width, height);
   }
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-  EXPECT_EQ(armsim_->Wait(), 0);
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
 }
 
 TEST_F(WindowTest, PrintScreenWritesThePageOnViewAndReachesNothingElse) {
@@ -666,7 +815,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   XClient client(server_.display());
   ASSERT_TRUE(client.connected());
   client.RequestClose(window_);
-  EXPECT_EQ(armsim_->Wait(), 0);
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   EXPECT_EQ(armsim_->Errors(), "");
   EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
@@ -685,7 +834,7 @@ TEST_F(WindowTest, IdleUsesUnderTwoPercentOfACore) {
   EXPECT_LT(share, 0.02);
   // Still there and answering.
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-  EXPECT_EQ(armsim_->Wait(), 0);
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
 }
 
 TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
