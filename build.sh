@@ -31,7 +31,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
-  xvfb xdotool x11-apps x11-utils tmux
+  xvfb xdotool x11-apps x11-utils openbox tmux
   dpkg-dev file lintian desktop-file-utils groff imagemagick
   chromium
 )

@@ -785,6 +785,59 @@ TEST_F(WindowTest, AResizedWindowKeepsThePictureLetterboxed) {
   EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
 }
 
+// A window manager on the server, as a desktop has one: Xvfb alone grants no
+// full screen. Ended with the test.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display) {
+    SpawnOptions options;
+    options.environment.push_back("DISPLAY=" + display);
+    pid_ = Spawn({"openbox"}, options);
+    // It runs once it names itself on the root window.
+    const auto deadline = Clock::now() + kStartTimeout;
+    while (pid_ > 0 && Clock::now() < deadline) {
+      const ToolResult check = RunTool(display, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+      if (check.status == 0 && check.output.find("window id") != std::string::npos) {
+        running_ = true;
+        break;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    WaitFor(pid_, 5s);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool running() const { return running_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+// Alt+Enter: the whole 1280 x 1024 screen, the picture made again at its size
+// and letterboxed, then the window as it was; neither press reaches the
+// program.
+TEST_F(WindowTest, AltEnterTogglesFullScreenWithThePictureMadeAgain) {
+  const WindowManager manager(server_.display());
+  ASSERT_TRUE(manager.running()) << "openbox did not start";
+  Start();
+  PngImage page;
+  std::string error;
+  ASSERT_TRUE(ReadPng(armsim_->FramePath(1), page, error)) << error;
+  ASSERT_TRUE(TypeKeys(server_.display(), {"alt+Return"}));
+  ExpectWindowIsBoxFiltered(page, 1280, 1024, 1);
+  ASSERT_TRUE(TypeKeys(server_.display(), {"alt+Return"}));
+  ExpectWindowIsBoxFiltered(page, 640, 480, 1);
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Frames().size(), 1u);
+}
+
 TEST_F(WindowTest, PrintScreenWritesThePageOnViewAndReachesNothingElse) {
   Start();
   ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
