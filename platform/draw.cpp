@@ -72,21 +72,44 @@ int64_t CeilDiv(int64_t a, int64_t b) {
   }
 }
 
-// Writes row y of a pattern from column x0 to x1 of `row`: set bits take the
-// colour, clear bits colour 0.
-void WritePatternSpan(uint8_t* row, int y, int x0, int x1, const Pattern& pattern, uint8_t colour) {
-  // The pattern's row as the eight pixels from column x0 on; the same eight
-  // follow at every eighth column.
-  const uint8_t bits = pattern[static_cast<size_t>(y & 7)];
-  std::array<uint8_t, 8> pixels;
-  for (int i = 0; i < 8; ++i) {
-    pixels[static_cast<size_t>(i)] = ((bits >> (7 - ((x0 + i) & 7))) & 1) ? colour : 0;
+// A row of a pattern as the pixels from one column on: set bits take the
+// colour, clear bits colour 0. Twice over, so that the eight pixels from any
+// column on lie side by side in it.
+struct PatternRow {
+  std::array<uint8_t, 16> pixels;
+
+  // The eight pixels from `offset` columns on.
+  uint64_t EightFrom(int offset) const {
+    uint64_t eight = 0;
+    std::memcpy(&eight, pixels.data() + (offset & 7), sizeof eight);
+    return eight;
   }
-  uint64_t eight = 0;
-  std::memcpy(&eight, pixels.data(), sizeof eight);
+};
+
+// Row y of a pattern from column x0 on.
+PatternRow PatternRowAt(const Pattern& pattern, int y, int x0, uint8_t colour) {
+  const uint8_t bits = pattern[static_cast<size_t>(y & 7)];
+  PatternRow row;
+  for (int i = 0; i < 16; ++i) {
+    row.pixels[static_cast<size_t>(i)] = ((bits >> (7 - ((x0 + i) & 7))) & 1) ? colour : 0;
+  }
+  return row;
+}
+
+// Writes the pattern's row, as it falls from column x0 on, from column x0 to
+// x1 of `row`: eight pixels a store, the last eight ending at x1.
+void WritePatternSpan(uint8_t* row, int x0, int x1, const PatternRow& pattern) {
+  if (x1 - x0 < 7) {
+    for (int x = x0; x <= x1; ++x) row[x] = pattern.pixels[static_cast<size_t>(x - x0)];
+    return;
+  }
+  const uint64_t eight = pattern.EightFrom(0);
   int x = x0;
   for (; x + 7 <= x1; x += 8) std::memcpy(row + x, &eight, sizeof eight);
-  for (; x <= x1; ++x) row[x] = pixels[static_cast<size_t>((x - x0) & 7)];
+  if (x <= x1) {
+    const uint64_t last = pattern.EightFrom(x1 - 7 - x0);
+    std::memcpy(row + x1 - 7, &last, sizeof last);
+  }
 }
 
 // Writes screen row y, which starts at `row`, from column x0 to x1 (both
@@ -96,7 +119,7 @@ void WritePatternSpan(uint8_t* row, int y, int x0, int x1, const Pattern& patter
   if (solid) {
     SetBytes(row + x0, colour, x1 - x0 + 1);
   } else {
-    WritePatternSpan(row, y, x0, x1, pattern, colour);
+    WritePatternSpan(row, x0, x1, PatternRowAt(pattern, y, x0, colour));
   }
 }
 
@@ -233,9 +256,20 @@ void FillRect(const Target& t, int left, int top, int right, int bottom, const P
   top = std::max(top + t.originY, t.clip.top);
   bottom = std::min(bottom + t.originY, t.clip.bottom);
   if (left > right || top > bottom) return;
-  const bool solid = IsSolid(pattern);
   uint8_t* row = t.page->data() + top * kScreenWidth;
-  for (int y = top; y <= bottom; ++y, row += kScreenWidth) WriteSpan(row, y, left, right, pattern, colour, solid);
+  if (IsSolid(pattern)) {
+    for (int y = top; y <= bottom; ++y, row += kScreenWidth) SetBytes(row + left, colour, right - left + 1);
+    return;
+  }
+  // Every row starts at the same column: the pattern's rows, as they fall
+  // from there, are made once and then repeat every eighth row.
+  std::array<PatternRow, 8> rows;
+  for (int y = top; y <= std::min(bottom, top + 7); ++y) {
+    rows[static_cast<size_t>(y & 7)] = PatternRowAt(pattern, y, left, colour);
+  }
+  for (int y = top; y <= bottom; ++y, row += kScreenWidth) {
+    WritePatternSpan(row, left, right, rows[static_cast<size_t>(y & 7)]);
+  }
 }
 
 namespace {

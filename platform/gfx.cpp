@@ -4,6 +4,8 @@
 
 #include "platform/gfx.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,57 @@ Settings settings;
 std::unique_ptr<Screen> screen;
 bool recording = false;
 bool writeFailed = false;  // a frame or the screenshot could not be written
+
+// A polygon's outline, held back from the page for as long as the lines
+// drawn after it run along its edges, from the first, in the same
+// direction: those lines cover exactly its pixels, so once they have drawn
+// every edge nothing of it would be left, and it is never drawn. A bevelled
+// shape (a fill, then its rim in two colours) is drawn so. Anything else that
+// draws, reads or shows a page first draws the outline as it would have been
+// drawn, then the lines that ran along it again, over it: the page ends as if
+// the outline had been drawn at once.
+struct HeldOutline {
+  static constexpr int kMostPoints = 8;  // larger polygons are outlined at once
+
+  bool held = false;
+  Target target;
+  uint8_t colour;
+  int count;
+  std::array<int16_t, 2 * kMostPoints> points;
+  int covered;  // the edges the lines have run along so far, from the first
+  std::array<uint8_t, kMostPoints> coverColours;  // those lines' colours
+};
+
+HeldOutline outline;
+
+void DrawEdge(const Target& target, const int16_t* points, int count, int i, uint8_t edgeColour) {
+  const int j = i + 1 < count ? i + 1 : 0;
+  DrawLine(target, points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], edgeColour);
+}
+
+bool SameTarget(const Target& a, const Target& b) {
+  return a.page == b.page && a.originX == b.originX && a.originY == b.originY && a.clip == b.clip;
+}
+
+// Whether the line is the held outline's next edge, drawn through its target.
+bool RunsAlongNextEdge(const Target& target, int x1, int y1, int x2, int y2) {
+  if (!SameTarget(target, outline.target)) return false;
+  const int i = outline.covered;
+  const int j = i + 1 < outline.count ? i + 1 : 0;
+  return x1 == outline.points[2 * i] && y1 == outline.points[2 * i + 1] && x2 == outline.points[2 * j] &&
+         y2 == outline.points[2 * j + 1];
+}
+
+// Draws the held outline, if any, and the lines that ran along it since.
+void DrawHeldOutline() {
+  if (!outline.held) return;
+  outline.held = false;
+  const int16_t* points = outline.points.data();
+  for (int i = 0; i < outline.count; ++i) DrawEdge(outline.target, points, outline.count, i, outline.colour);
+  for (int i = 0; i < outline.covered; ++i) {
+    DrawEdge(outline.target, points, outline.count, i, outline.coverColours[static_cast<size_t>(i)]);
+  }
+}
 
 [[noreturn]] void Fail(int status, const std::string& message) {
   std::fprintf(stderr, "armsim: %s\n", message.c_str());
@@ -134,6 +187,7 @@ void KeepStandardStreamsOpen() {
 }
 
 void ResetDrawingState() {
+  outline.held = false;
   for (Page& page : pages) page.fill(0);
   activePage = 0;
   visualPage = 0;
@@ -196,6 +250,7 @@ void initgraph(int16_t*, int16_t*, const char* path) {
 }
 
 void closegraph() {
+  DrawHeldOutline();
   if (!settings.screenshotFile.empty()) {
     std::string error;
     if (!WritePng(settings.screenshotFile, pages[static_cast<size_t>(visualPage)], palette, error)) {
@@ -215,7 +270,10 @@ void closegraph() {
   if (writeFailed) std::exit(kWriteFailedStatus);
 }
 
-void cleardevice() { pages[static_cast<size_t>(activePage)].fill(0); }
+void cleardevice() {
+  DrawHeldOutline();
+  pages[static_cast<size_t>(activePage)].fill(0);
+}
 
 void setactivepage(int page) {
   if (page >= 0 && page < kPageCount) activePage = page;
@@ -223,6 +281,7 @@ void setactivepage(int page) {
 
 void setvisualpage(int page) {
   if (page < 0 || page >= kPageCount) return;
+  DrawHeldOutline();
   visualPage = page;
   const Page& shown = pages[static_cast<size_t>(page)];
   if (screen != nullptr) screen->Show(shown, palette);
@@ -239,6 +298,7 @@ void setvisualpage(int page) {
 }
 
 void setbkcolor(int value) {
+  DrawHeldOutline();
   palette[0] = kStandardPalette[ColourIndex(value)];
   if (screen != nullptr) screen->Show(pages[static_cast<size_t>(visualPage)], palette);
 }
@@ -261,20 +321,39 @@ void setfillstyle(int pattern, int value) {
   fillColour = ColourIndex(value);
 }
 
-void line(int x1, int y1, int x2, int y2) { DrawLine(DrawingTarget(), x1, y1, x2, y2, colour); }
+void line(int x1, int y1, int x2, int y2) {
+  const Target target = DrawingTarget();
+  if (outline.held && RunsAlongNextEdge(target, x1, y1, x2, y2)) {
+    DrawLine(target, x1, y1, x2, y2, colour);
+    outline.coverColours[static_cast<size_t>(outline.covered++)] = colour;
+    // Every edge drawn over: the outline would not show.
+    if (outline.covered == outline.count) outline.held = false;
+    return;
+  }
+  DrawHeldOutline();
+  DrawLine(target, x1, y1, x2, y2, colour);
+}
 
 void bar(int left, int top, int right, int bottom) {
+  DrawHeldOutline();
   FillRect(DrawingTarget(), left, top, right, bottom, FillPattern(fillPattern), fillColour);
 }
 
 void fillpoly(int count, const int16_t* points) {
   if (count <= 0 || points == nullptr) return;
+  DrawHeldOutline();
   const Target target = DrawingTarget();
   FillPolygon(target, count, points, FillPattern(fillPattern), fillColour);
-  for (int i = 0; i < count; ++i) {
-    const int j = (i + 1) % count;
-    DrawLine(target, points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], colour);
+  if (count > HeldOutline::kMostPoints) {
+    for (int i = 0; i < count; ++i) DrawEdge(target, points, count, i, colour);
+    return;
   }
+  outline.held = true;
+  outline.target = target;
+  outline.colour = colour;
+  outline.count = count;
+  std::copy(points, points + 2 * count, outline.points.begin());
+  outline.covered = 0;
 }
 
 void settextstyle(int font, int direction, int charsize) {
@@ -290,6 +369,7 @@ void settextjustify(int horizontal, int vertical) {
 
 void outtextxy(int x, int y, const char* text) {
   if (text == nullptr) return;
+  DrawHeldOutline();
   FontSlot* slot = CurrentFont();
   if (slot == nullptr) return;
   const TextLayout layout = {TextScale(textMagnification), textDirection, textHorizontal, textVertical};
@@ -297,6 +377,7 @@ void outtextxy(int x, int y, const char* text) {
 }
 
 unsigned getpixel(int x, int y) {
+  DrawHeldOutline();
   x += viewport.left;
   y += viewport.top;
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;

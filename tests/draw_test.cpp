@@ -555,6 +555,114 @@ TEST_F(PublicDrawing, FillpolyWithoutPointsDrawsNothing) {
   EXPECT_TRUE(SamePixels(Canvas(0), Screen()));
 }
 
+// Lines drawn after fillpoly land over its outline in the order they were
+// drawn, whether they run along its edges (as a bevelled shape's rim does),
+// only some of them, out of order, backwards or through another viewport,
+// and whether the page is read back in between or not.
+TEST_F(PublicDrawing, LinesAfterFillpolyLieOverItsOutline) {
+  // A step after the fillpoly: a line in `colour` through `viewport`; a
+  // read of the page (colour kRead); or another fillpoly of `polygon`
+  // (colour kPolygon) in the work area.
+  constexpr int kRead = -1;
+  constexpr int kPolygon = -2;
+  struct Step {
+    int colour;
+    Line line;  // viewport coordinates
+    Rect viewport;
+    Polygon polygon;
+  };
+  const Rect workArea = {145, 23, 636, 273};
+  const Rect screen = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  auto edge = [&](int colour, int x1, int y1, int x2, int y2) { return Step{colour, {x1, y1, x2, y2}, workArea, {}}; };
+  const Step read = {kRead, {}, workArea, {}};
+  const Polygon bone = {{248, 106}, {241, 103}, {291, 16}, {298, 19}};
+  const Polygon acrossTheCorner = {{-20, 100}, {200, -40}, {250, 60}, {30, 120}};
+  const Polygon nine = {{100, 20}, {140, 30}, {160, 60}, {150, 100}, {120, 130},
+                        {80, 120}, {50, 90}, {45, 50}, {70, 25}};
+
+  struct Case {
+    const char* name;
+    Polygon polygon;  // work-area coordinates
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"a rim in two colours along every edge",
+       bone,
+       {edge(15, 248, 106, 241, 103), edge(15, 241, 103, 291, 16), edge(8, 291, 16, 298, 19),
+        edge(8, 298, 19, 248, 106)}},
+      {"every edge, read back before the last",
+       bone,
+       {edge(15, 248, 106, 241, 103), edge(15, 241, 103, 291, 16), edge(8, 291, 16, 298, 19), read,
+        edge(8, 298, 19, 248, 106)}},
+      {"two edges, then a line elsewhere",
+       bone,
+       {edge(15, 248, 106, 241, 103), edge(15, 241, 103, 291, 16), edge(4, 10, 10, 300, 60)}},
+      {"three edges, then a line elsewhere",
+       bone,
+       {edge(15, 248, 106, 241, 103), edge(15, 241, 103, 291, 16), edge(8, 291, 16, 298, 19),
+        edge(4, 10, 10, 300, 60)}},
+      {"the second edge first", bone, {edge(15, 241, 103, 291, 16), edge(8, 248, 106, 241, 103)}},
+      {"the first edge backwards", bone, {edge(15, 241, 103, 248, 106), edge(8, 241, 103, 291, 16)}},
+      {"the same numbers through the whole screen",
+       bone,
+       {Step{15, {248, 106, 241, 103}, screen, {}}, edge(8, 241, 103, 291, 16)}},
+      {"every edge, then the first again",
+       bone,
+       {edge(15, 248, 106, 241, 103), edge(15, 241, 103, 291, 16), edge(8, 291, 16, 298, 19),
+        edge(8, 298, 19, 248, 106), edge(2, 248, 106, 241, 103)}},
+      {"another fillpoly, then its edges",
+       bone,
+       {Step{kPolygon, {}, workArea, {{260, 60}, {300, 110}, {230, 90}}}, edge(14, 260, 60, 300, 110),
+        edge(14, 300, 110, 230, 90), edge(14, 230, 90, 260, 60)}},
+      {"clipped by the viewport, every edge",
+       acrossTheCorner,
+       {edge(15, -20, 100, 200, -40), edge(15, 200, -40, 250, 60), edge(8, 250, 60, 30, 120),
+        edge(8, 30, 120, -20, 100)}},
+      {"a single point and the line on it", {{40, 40}}, {edge(15, 40, 40, 40, 40)}},
+      {"nine points, the first two edges",
+       nine,
+       {edge(15, 100, 20, 140, 30), edge(15, 140, 30, 160, 60)}},
+  };
+  constexpr uint8_t kFill = 1;
+  constexpr uint8_t kOutline = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cleardevice();
+    Canvas expected(0);
+    auto polygonBoth = [&](const Polygon& polygon) {
+      setviewport(workArea.left, workArea.top, workArea.right, workArea.bottom, 1);
+      setfillstyle(1, kFill);
+      setcolor(kOutline);
+      const std::vector<int16_t> points = Packed(polygon);
+      fillpoly(static_cast<int>(polygon.size()), points.data());
+      Polygon onScreen = polygon;
+      for (Point& p : onScreen) p = {p.x + workArea.left, p.y + workArea.top};
+      if (onScreen.size() >= 3) ExpectedFill(expected, workArea, onScreen, FillPattern(1), kFill);
+      for (size_t i = 0; i < onScreen.size(); ++i) {
+        const Point& a = onScreen[i];
+        const Point& b = onScreen[(i + 1) % onScreen.size()];
+        ExpectedLine(expected, workArea, a.x, a.y, b.x, b.y, kOutline);
+      }
+    };
+    polygonBoth(c.polygon);
+    for (const Step& step : c.steps) {
+      if (step.colour == kRead) {
+        getpixel(0, 0);
+      } else if (step.colour == kPolygon) {
+        polygonBoth(step.polygon);
+      } else {
+        const Rect& v = step.viewport;
+        setviewport(v.left, v.top, v.right, v.bottom, 1);
+        setcolor(step.colour);
+        line(step.line.x1, step.line.y1, step.line.x2, step.line.y2);
+        ExpectedLine(expected, v, step.line.x1 + v.left, step.line.y1 + v.top, step.line.x2 + v.left,
+                     step.line.y2 + v.top, static_cast<uint8_t>(step.colour));
+      }
+    }
+    EXPECT_TRUE(SamePixels(expected, Screen()));
+  }
+}
+
 // bar takes the fill style; a pattern number without a pattern of its own
 // fills solid.
 TEST_F(PublicDrawing, BarUsesTheFillStyleThroughTheViewport) {
