@@ -74,18 +74,34 @@ platform::Palette ScreenPalette() {
   return palette;
 }
 
-void Frames(benchmark::State& state, platform::TerminalMode mode, const platform::TerminalSize& size) {
-  const std::array<std::unique_ptr<platform::Page>, 2> pages = {FrameAfter(kRightArrow), FrameAfter(kLeftArrow)};
+// The two pages that frames alternate between, and the terminal's picture
+// fitted to `size`, the first of them drawn.
+struct Terminal {
+  Terminal(platform::TerminalMode mode, const platform::TerminalSize& size)
+      : pages{FrameAfter(kRightArrow), FrameAfter(kLeftArrow)}, picture(mode, environment.data()) {
+    picture.Fit(size);
+    std::string out;
+    picture.Draw(*pages[1], palette, out);
+  }
+
+  // The next frame's sequences, in `out`.
+  void Draw(size_t frame, std::string& out) {
+    out.clear();
+    picture.Draw(*pages[frame % 2], palette, out);
+  }
+
+  const std::array<std::unique_ptr<platform::Page>, 2> pages;
   const platform::Palette palette = ScreenPalette();
-  platform::TerminalPicture picture(mode, environment.data());
-  picture.Fit(size);
+  platform::TerminalPicture picture;
+};
+
+void Frames(benchmark::State& state, platform::TerminalMode mode, const platform::TerminalSize& size) {
+  Terminal terminal(mode, size);
   std::string out;
-  picture.Draw(*pages[1], palette, out);
   size_t bytes = 0;
   size_t frame = 0;
   for (auto _ : state) {
-    out.clear();
-    picture.Draw(*pages[frame % 2], palette, out);
+    terminal.Draw(frame, out);
     benchmark::DoNotOptimize(out.data());
     bytes += out.size();
     ++frame;
@@ -96,16 +112,11 @@ void Frames(benchmark::State& state, platform::TerminalMode mode, const platform
 // The floor of Frames with the same mode and size: the page read once and
 // the bytes of an average frame written, by the C library.
 void FramesFloor(benchmark::State& state, platform::TerminalMode mode, const platform::TerminalSize& size) {
-  const std::array<std::unique_ptr<platform::Page>, 2> pages = {FrameAfter(kRightArrow), FrameAfter(kLeftArrow)};
-  const platform::Palette palette = ScreenPalette();
-  platform::TerminalPicture picture(mode, environment.data());
-  picture.Fit(size);
+  Terminal terminal(mode, size);
   std::string out;
-  picture.Draw(*pages[1], palette, out);
   size_t bytes = 0;
-  for (const auto& page : {pages[0].get(), pages[1].get(), pages[0].get(), pages[1].get()}) {
-    out.clear();
-    picture.Draw(*page, palette, out);
+  for (size_t frame = 0; frame < 4; ++frame) {
+    terminal.Draw(frame, out);
     bytes += out.size();
   }
   bytes /= 4;
@@ -113,7 +124,7 @@ void FramesFloor(benchmark::State& state, platform::TerminalMode mode, const pla
   std::string written(bytes, ' ');
   size_t frame = 0;
   for (auto _ : state) {
-    bench::LibraryMemcpy(read->data(), pages[frame % 2]->data(), read->size());
+    bench::LibraryMemcpy(read->data(), terminal.pages[frame % 2]->data(), read->size());
     bench::LibraryMemset(written.data(), static_cast<int>('0' + frame % 2), written.size());
     benchmark::DoNotOptimize(read->data());
     benchmark::DoNotOptimize(written.data());

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -592,24 +593,33 @@ class WindowTest : public testing::Test {
     ASSERT_TRUE(armsim_->WaitForFrames(1)) << armsim_->Errors();
   }
 
-  // Captures the window until it shows `page` (the latest frame may still
-  // be on its way to the server), at most a few seconds.
-  void ExpectWindowShows(const PngImage& page, int width, int height) {
+  // Captures the window, width x height, until `mismatch` finds nothing
+  // amiss in it (the latest frame may still be on its way to the server), at
+  // most a few seconds; what it found last, "" once nothing.
+  std::string CaptureUntilRight(int width, int height, const std::function<std::string(const Picture&)>& mismatch,
+                                Picture& picture) {
     XClient client(server_.display());
-    ASSERT_TRUE(client.connected());
-    Picture picture;
-    std::string mismatch = "no capture";
-    long checked = 0;
+    if (!client.connected()) return "cannot connect to the X server";
+    std::string found = "no capture";
     const auto deadline = Clock::now() + 5s;
     do {
       if (client.Capture(window_, picture)) {
-        mismatch = picture.width != width || picture.height != height
-                       ? "the window is " + std::to_string(picture.width) + " x " + std::to_string(picture.height)
-                       : PictureMismatch(picture, page, checked);
+        found = picture.width != width || picture.height != height
+                    ? "the window is " + std::to_string(picture.width) + " x " + std::to_string(picture.height)
+                    : mismatch(picture);
       }
-      if (!mismatch.empty()) std::this_thread::sleep_for(50ms);
-    } while (!mismatch.empty() && Clock::now() < deadline);
-    EXPECT_EQ(mismatch, "");
+      if (!found.empty()) std::this_thread::sleep_for(50ms);
+    } while (!found.empty() && Clock::now() < deadline);
+    return found;
+  }
+
+  // The window shows `page` (PictureMismatch).
+  void ExpectWindowShows(const PngImage& page, int width, int height) {
+    Picture picture;
+    long checked = 0;
+    EXPECT_EQ(CaptureUntilRight(
+                  width, height, [&](const Picture& shown) { return PictureMismatch(shown, page, checked); }, picture),
+              "");
     // Most of the screen lies inside areas of one colour: the comparison
     // above covered it.
     const Frame frame = FrameIn(width, height);
@@ -621,23 +631,13 @@ class WindowTest : public testing::Test {
     EXPECT_EQ(WindowColourOverPage(picture, page, 120, 150), 0xFFFFFFu);
   }
 
-  // Captures the window until it is `page` box-filtered within `tolerance`
-  // (BoxFilterMismatch), at most a few seconds.
+  // The window is `page` box-filtered within `tolerance` (BoxFilterMismatch).
   void ExpectWindowIsBoxFiltered(const PngImage& page, int width, int height, int tolerance) {
-    XClient client(server_.display());
-    ASSERT_TRUE(client.connected());
     Picture picture;
-    std::string mismatch = "no capture";
-    const auto deadline = Clock::now() + 5s;
-    do {
-      if (client.Capture(window_, picture)) {
-        mismatch = picture.width != width || picture.height != height
-                       ? "the window is " + std::to_string(picture.width) + " x " + std::to_string(picture.height)
-                       : BoxFilterMismatch(picture, page, tolerance);
-      }
-      if (!mismatch.empty()) std::this_thread::sleep_for(50ms);
-    } while (!mismatch.empty() && Clock::now() < deadline);
-    EXPECT_EQ(mismatch, "");
+    EXPECT_EQ(CaptureUntilRight(
+                  width, height,
+                  [&](const Picture& shown) { return BoxFilterMismatch(shown, page, tolerance); }, picture),
+              "");
   }
 
   XServer server_;
