@@ -42,9 +42,12 @@ constexpr uint8_t kRightArrow = 77;
 constexpr uint8_t kLeftArrow = 75;
 
 // The page drawn after the start-up pose has turned by `scan` (an arrow's
-// scan code) on joint 3, read back from the active page.
+// scan code) on joint 3, read back from the active page. Drawn over the
+// static screen as it is at start-up, whatever other benchmarks left on the
+// pages.
 std::unique_ptr<platform::Page> FrameAfter(uint8_t scan) {
   StartHeadlessOnce();
+  DrawStaticPages();
   SetStartValues();
   Modify(0);
   platform::PushKey(scan);
