@@ -392,6 +392,21 @@ void ExpectedFill(Canvas& canvas, const Rect& clip, const Polygon& polygon, cons
   }
 }
 
+// What fillpoly draws of `polygon` (viewport coordinates) through the
+// viewport `clip`: its inside, where it has three points or more, then its
+// outline.
+void ExpectedPolygon(Canvas& canvas, const Rect& clip, const Polygon& polygon, const Pattern& pattern,
+                     uint8_t fill, uint8_t outline) {
+  Polygon screen = polygon;
+  for (Point& p : screen) p = {p.x + clip.left, p.y + clip.top};
+  if (screen.size() >= 3) ExpectedFill(canvas, clip, screen, pattern, fill);
+  for (size_t i = 0; i < screen.size(); ++i) {
+    const Point& a = screen[i];
+    const Point& b = screen[(i + 1) % screen.size()];
+    ExpectedLine(canvas, clip, a.x, a.y, b.x, b.y, outline);
+  }
+}
+
 TEST(FillPolygon, FillsThePixelsWhoseCentresAreInside) {
   struct Case {
     const char* name;
@@ -533,14 +548,7 @@ TEST_F(PublicDrawing, FillpolyFillsThenOutlinesInTheCurrentColour) {
     fillpoly(static_cast<int>(c.polygon.size()), points.data());
 
     Canvas expected(0);
-    Polygon screen = c.polygon;
-    for (Point& p : screen) p = {p.x + workArea.left, p.y + workArea.top};
-    if (screen.size() >= 3) ExpectedFill(expected, workArea, screen, FillPattern(9), kFill);
-    for (size_t i = 0; i < screen.size(); ++i) {
-      const Point& a = screen[i];
-      const Point& b = screen[(i + 1) % screen.size()];
-      ExpectedLine(expected, workArea, a.x, a.y, b.x, b.y, kOutline);
-    }
+    ExpectedPolygon(expected, workArea, c.polygon, FillPattern(9), kFill, kOutline);
     EXPECT_TRUE(SamePixels(expected, Screen()));
   }
 }
@@ -635,14 +643,7 @@ TEST_F(PublicDrawing, LinesAfterFillpolyLieOverItsOutline) {
       setcolor(kOutline);
       const std::vector<int16_t> points = Packed(polygon);
       fillpoly(static_cast<int>(polygon.size()), points.data());
-      Polygon onScreen = polygon;
-      for (Point& p : onScreen) p = {p.x + workArea.left, p.y + workArea.top};
-      if (onScreen.size() >= 3) ExpectedFill(expected, workArea, onScreen, FillPattern(1), kFill);
-      for (size_t i = 0; i < onScreen.size(); ++i) {
-        const Point& a = onScreen[i];
-        const Point& b = onScreen[(i + 1) % onScreen.size()];
-        ExpectedLine(expected, workArea, a.x, a.y, b.x, b.y, kOutline);
-      }
+      ExpectedPolygon(expected, workArea, polygon, FillPattern(1), kFill, kOutline);
     };
     polygonBoth(c.polygon);
     for (const Step& step : c.steps) {
