@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/program.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 int main() {
   int16_t arm = 3;

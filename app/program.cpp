@@ -1,14 +1,12 @@
 #include "app/program.h"
 
-#include <cstdlib>
-
 #include "app/dispatch.h"
 #include "arm/kinematics.h"
 #include "arm/state.h"
 #include "display/display.h"
-#include "platform/gfx.h"
-#include "platform/keyboard.h"
-#include "platform/keyqueue.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/keyboard.h"
+#include "platform/gfx/settings.h"
 
 void SetMode() {
   int16_t gdriver = 9;  // VGA
@@ -62,10 +60,10 @@ void StartHeadlessOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  setenv("ARMSIM_VIDEO", "headless", 1);
-  unsetenv("ARMSIM_RECORD");
-  unsetenv("ARMSIM_SCREENSHOT");
+  platform::Settings settings;
+  settings.video = platform::Video::kHeadless;
+  settings.keysFromQueueOnly = true;
+  platform::UseSettings(settings);
   SetMode();
-  platform::SetKeySource(nullptr);
   DrawStaticPages();
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "arm/state.h"
-#include "platform/keyboard.h"
+#include "platform/gfx/keyboard.h"
 
 namespace {
 

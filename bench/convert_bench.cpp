@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench/floor.h"
-#include "platform/convert.h"
-#include "platform/page.h"
+#include "platform/raster/convert.h"
+#include "platform/raster/page.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "bench/floor.h"
 #include "bench/sweep.h"
 #include "display/display.h"
-#include "platform/gfx.h"
-#include "platform/page.h"
+#include "platform/gfx/gfx.h"
+#include "platform/raster/page.h"
 
 namespace {
 

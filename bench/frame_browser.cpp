@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/sweep.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <memory>
 
 #include "bench/floor.h"
-#include "platform/convert.h"
-#include "platform/page.h"
-#include "platform/stretch.h"
+#include "platform/raster/convert.h"
+#include "platform/raster/page.h"
+#include "platform/raster/stretch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "arm/kinematics.h"
 #include "arm/state.h"
 #include "display/display.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "arm/state.h"
 #include "bench/floor.h"
 #include "display/display.h"
-#include "platform/gfx.h"
-#include "platform/keyqueue.h"
-#include "platform/page.h"
-#include "platform/terminal_picture.h"
+#include "platform/gfx/gfx.h"
+#include "platform/screen/keyqueue.h"
+#include "platform/raster/page.h"
+#include "platform/screen/terminal/terminal_picture.h"
 
 namespace {
 

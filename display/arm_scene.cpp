@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "arm/state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "display/display.h"
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 // The top and left edges in one colour, the bottom and right in the other:
 //

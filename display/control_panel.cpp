@@ -1,7 +1,7 @@
 #include "display/display.h"
 
 #include "arm/state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 

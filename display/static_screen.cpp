@@ -1,6 +1,6 @@
 #include "display/display.h"
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 

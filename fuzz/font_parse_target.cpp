@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_targets.h"
-#include "platform/font.h"
+#include "platform/raster/font.h"
 
 namespace {
 

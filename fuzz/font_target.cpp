@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "fuzz_targets.h"
-#include "platform/font.h"
-#include "platform/page.h"
-#include "platform/text.h"
+#include "platform/raster/font.h"
+#include "platform/raster/page.h"
+#include "platform/raster/text.h"
 
 namespace {
 

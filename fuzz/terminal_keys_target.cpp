@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fuzz_targets.h"
-#include "platform/terminal_keys.h"
+#include "platform/screen/terminal/terminal_keys.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "fuzz_targets.h"
-#include "platform/window_keys.h"
+#include "platform/screen/window/window_keys.h"
 
 namespace {
 

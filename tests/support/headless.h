@@ -2,21 +2,24 @@
 // A fixture that enters the graphics mode on the headless screen, with no
 // recording or screenshot, and leaves it after the test.
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/settings.h"
+
+// Enters the graphics mode on the headless screen, the fonts looked for
+// first in `fontFolder`.
+inline void EnterHeadless(const char* fontFolder = "") {
+  platform::Settings settings;
+  settings.video = platform::Video::kHeadless;
+  platform::UseSettings(settings);
+  int16_t driver = 9;
+  int16_t mode = 1;
+  initgraph(&driver, &mode, fontFolder);
+}
 
 class HeadlessTest : public testing::Test {
  protected:
-  void SetUp() override {
-    setenv("ARMSIM_VIDEO", "headless", 1);
-    unsetenv("ARMSIM_RECORD");
-    unsetenv("ARMSIM_SCREENSHOT");
-    unsetenv("ARMSIM_SCALE");
-    int16_t driver = 9;
-    int16_t mode = 1;
-    initgraph(&driver, &mode, "");
-  }
+  void SetUp() override { EnterHeadless(); }
   void TearDown() override { closegraph(); }
 };

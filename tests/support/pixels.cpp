@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 int BevelColour(const Box& box, int type, int x, int y) {
   const int light = type == 0 ? 15 : 8;

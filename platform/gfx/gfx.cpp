@@ -1,0 +1,388 @@
+// The graphics mode: the two pages, the palette, the drawing state and the
+// screen that shows the visual page. Drawing itself is done in the raster
+// room (draw.h, text.h); this file holds the state it is handed, and the
+// session around it: the settings, the screen, the recording.
+
+#include "platform/gfx/gfx.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/gfx/choose_screen.h"
+#include "platform/gfx/settings.h"
+#include "platform/gfx/system.h"
+#include "platform/raster/changes.h"
+#include "platform/raster/draw.h"
+#include "platform/raster/font.h"
+#include "platform/raster/page.h"
+#include "platform/raster/text.h"
+#include "platform/record/png_file.h"
+#include "platform/record/recorder.h"
+#include "platform/report/report.h"
+#include "platform/screen/keyqueue.h"
+#include "platform/screen/screen.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kBadSettingStatus = 2;
+constexpr int kNoScreenStatus = 1;
+constexpr int kWriteFailedStatus = 1;
+constexpr Rect kWholeScreen = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+
+// A polygon's outline, held back from the page for as long as the lines
+// drawn after it run along its edges, from the first, in the same
+// direction: those lines cover exactly its pixels, so once they have drawn
+// every edge nothing of it would be left, and it is never drawn. A bevelled
+// shape (a fill, then its rim in two colours) is drawn so. Anything else that
+// draws, reads or shows a page first draws the outline as it would have been
+// drawn, then the lines that ran along it again, over it: the page ends as if
+// the outline had been drawn at once.
+struct HeldOutline {
+  static constexpr int kMostPoints = 8;  // larger polygons are outlined at once
+
+  bool held = false;
+  Target target = {};
+  uint8_t colour = 0;
+  int count = 0;
+  std::array<int16_t, 2 * kMostPoints> points = {};
+  int covered = 0;  // the edges the lines have run along so far, from the first
+  std::array<uint8_t, kMostPoints> coverColours = {};  // those lines' colours
+};
+
+// A stroked font by number; the others draw no text.
+struct FontSlot {
+  const char* file = nullptr;  // none: the number names no font
+  Font font = {};
+  bool tried = false;  // looked for once; a failure is reported once
+  bool loaded = false;
+  TextMemo lastText = {};  // the last text drawn in this font
+};
+
+// The drawing state that the graphics calls share and leave in force from
+// one call to the next, as programs written against them rely on. Its
+// defaults here are the state that initgraph enters, written once.
+struct DrawingState {
+  int activePage = 0;
+  int visualPage = 0;
+  Palette palette = kStandardPalette;  // as displayed: entry 0 follows setbkcolor
+
+  uint8_t colour = 15;
+  int fillPattern = 1;
+  uint8_t fillColour = 15;
+  Rect viewport = kWholeScreen;
+  bool clipping = true;
+
+  int textFont = 0;
+  int textDirection = 0;
+  int textMagnification = 1;
+  int textHorizontal = 0;
+  int textVertical = 2;
+  std::array<FontSlot, 4> fonts = {{{}, {"rowmant.jhf"}, {}, {"futural.jhf"}}};
+
+  HeldOutline outline;
+};
+
+// What lasts from initgraph to closegraph besides the drawing state.
+struct Session {
+  Settings settings;
+  std::string fontFolder;  // where the fonts are looked for first
+  std::unique_ptr<Screen> screen;
+  bool recording = false;
+  bool writeFailed = false;  // a frame or the screenshot could not be written
+  int framesShown = 0;       // setvisualpage calls so far
+};
+
+// The words the program wants shown around the picture; kept across
+// sessions, as the program may set them before entering the mode.
+std::string caption;
+
+// The two pages: the screen's memory, one colour index a pixel.
+std::array<Page, kPageCount> pages;
+// The pages as shown, for working out what each page shown changed.
+ShownPages shownPages;
+DrawingState state;
+Session session;
+
+void DrawEdge(const Target& target, const int16_t* points, int count, int i, uint8_t edgeColour) {
+  const int j = i + 1 < count ? i + 1 : 0;
+  DrawLine(target, points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], edgeColour);
+}
+
+bool SameTarget(const Target& a, const Target& b) {
+  return a.page == b.page && a.originX == b.originX && a.originY == b.originY && a.clip == b.clip;
+}
+
+// Whether the line is the held outline's next edge, drawn through its target.
+bool RunsAlongNextEdge(const HeldOutline& outline, const Target& target, int x1, int y1, int x2, int y2) {
+  if (!SameTarget(target, outline.target)) return false;
+  const int i = outline.covered;
+  const int j = i + 1 < outline.count ? i + 1 : 0;
+  return x1 == outline.points[2 * i] && y1 == outline.points[2 * i + 1] && x2 == outline.points[2 * j] &&
+         y2 == outline.points[2 * j + 1];
+}
+
+// Draws the held outline, if any, and the lines that ran along it since.
+void DrawHeldOutline() {
+  HeldOutline& outline = state.outline;
+  if (!outline.held) return;
+  outline.held = false;
+  const int16_t* points = outline.points.data();
+  for (int i = 0; i < outline.count; ++i) DrawEdge(outline.target, points, outline.count, i, outline.colour);
+  for (int i = 0; i < outline.covered; ++i) {
+    DrawEdge(outline.target, points, outline.count, i, outline.coverColours[static_cast<size_t>(i)]);
+  }
+}
+
+// A bad setting or a screen that cannot be had: the one place that ends the
+// process on entering the graphics mode.
+[[noreturn]] void Fail(int status, const std::string& message) {
+  Report(message);
+  std::exit(status);
+}
+
+uint8_t ColourIndex(int value) { return static_cast<uint8_t>(value & (kColourCount - 1)); }
+
+Page& ActivePage() { return pages[static_cast<size_t>(state.activePage)]; }
+Page& VisualPage() { return pages[static_cast<size_t>(state.visualPage)]; }
+
+Target DrawingTarget() {
+  return {&ActivePage(), state.viewport.left, state.viewport.top, state.clipping ? state.viewport : kWholeScreen};
+}
+
+FontSlot* CurrentFont() {
+  if (state.textFont < 0 || state.textFont >= static_cast<int>(state.fonts.size())) return nullptr;
+  FontSlot& slot = state.fonts[static_cast<size_t>(state.textFont)];
+  if (slot.file == nullptr) return nullptr;
+  if (!slot.tried) {
+    slot.tried = true;
+    const std::string path = FindFontFile(session.fontFolder, slot.file);
+    std::string error;
+    slot.loaded = LoadFont(path, slot.font, error);
+    if (!slot.loaded) {
+      Warn("font " + std::to_string(state.textFont) + " (" + path + "): " + error + "; its texts are not drawn");
+    }
+  }
+  return slot.loaded ? &slot : nullptr;
+}
+
+// Shows the visual page on the screen, telling it what changed since the
+// page shown before.
+// `frame` is the frame's number, 0 for a page shown that is no frame.
+const Changes& ShowVisualPage(int frame) {
+  const Changes& changes = shownPages.Show(VisualPage(), state.palette);
+  if (session.screen != nullptr) session.screen->Show(shownPages.now(), state.palette, changes, frame);
+  return changes;
+}
+
+// The frames recorded so far are complete: the recording is closed, as
+// nothing else will close it once the display is lost.
+void StopRecordingForGood() {
+  std::string ignored;
+  StopRecording(ignored);
+}
+
+// --- The steps of initgraph ---
+
+// The settings, from UseSettings or the environment.
+void TakeTheSettings() {
+  std::string error;
+  if (!TakeSettings(session.settings, error)) Fail(kBadSettingStatus, error);
+}
+
+// The drawing state at its defaults, both pages blank, nothing shown yet.
+void EnterTheMode(const char* path) {
+  state = DrawingState{};
+  for (Page& page : pages) page.fill(0);
+  shownPages.Reset();
+  session.fontFolder = path == nullptr ? "" : path;
+  session.writeFailed = false;
+  session.framesShown = 0;
+}
+
+// The paths that the session writes, found wrong before it begins.
+void CheckThePaths() {
+  const std::string& screenshot = session.settings.screenshotFile;
+  std::string error;
+  if (!screenshot.empty() && !Writable(screenshot, error)) {
+    Fail(kWriteFailedStatus, "cannot write the screenshot " + screenshot + ": " + error);
+  }
+}
+
+void StartTheRecording() {
+  const Settings& settings = session.settings;
+  session.recording = !settings.recordDir.empty();
+  const FrameTimes times = settings.video == Video::kHeadless ? FrameTimes::kFixed : FrameTimes::kMeasured;
+  std::string error;
+  if (session.recording && !StartRecording(settings.recordDir, times, error)) Fail(kWriteFailedStatus, error);
+}
+
+void OpenTheScreen() {
+  std::string error;
+  session.screen = OpenScreen(session.settings, error);
+  if (session.screen == nullptr) Fail(kNoScreenStatus, error);
+  SetLostDisplayHook(StopRecordingForGood);
+  ClearKeys();
+  SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
+  if (!caption.empty()) session.screen->SetCaption(caption);
+  ShowVisualPage(0);
+}
+
+}  // namespace
+
+void initgraph(int16_t*, int16_t*, const char* path) {
+  KeepStandardStreamsOpen();
+  TakeTheSettings();
+  EnterTheMode(path);
+  CheckThePaths();
+  StartTheRecording();
+  OpenTheScreen();
+}
+
+void closegraph() {
+  DrawHeldOutline();
+  std::string error;
+  const std::string& screenshot = session.settings.screenshotFile;
+  if (!screenshot.empty() && !WriteScreenshot(screenshot, VisualPage(), state.palette, error)) {
+    Report(error);
+    session.writeFailed = true;
+  }
+  if (!StopRecording(error)) {
+    Report(error);
+    session.writeFailed = true;
+  }
+  session.recording = false;
+  SetKeySource(nullptr);
+  SetLostDisplayHook(nullptr);
+  session.screen.reset();
+  if (session.writeFailed) std::exit(kWriteFailedStatus);
+}
+
+void cleardevice() {
+  DrawHeldOutline();
+  ActivePage().fill(0);
+}
+
+void setactivepage(int page) {
+  if (page >= 0 && page < kPageCount) state.activePage = page;
+}
+
+void setvisualpage(int page) {
+  if (page < 0 || page >= kPageCount) return;
+  DrawHeldOutline();
+  state.visualPage = page;
+  const Changes& changes = ShowVisualPage(++session.framesShown);
+  if (session.recording) {
+    std::string error;
+    if (!RecordFrame(shownPages.now(), state.palette, changes, page, error)) {
+      // The frames written so far stay; the session goes on unrecorded and
+      // ends with a failing status.
+      Report(error + "; recording stopped");
+      session.recording = false;
+      session.writeFailed = true;
+    }
+  }
+}
+
+void setbkcolor(int value) {
+  DrawHeldOutline();
+  state.palette[0] = kStandardPalette[ColourIndex(value)];
+  ShowVisualPage(0);
+}
+
+void setcolor(int value) { state.colour = ColourIndex(value); }
+
+int getcolor() { return state.colour; }
+
+void setviewport(int left, int top, int right, int bottom, int clip) {
+  if (left < 0 || top < 0 || right >= kScreenWidth || bottom >= kScreenHeight || left > right ||
+      top > bottom) {
+    return;
+  }
+  state.viewport = {left, top, right, bottom};
+  state.clipping = clip != 0;
+}
+
+void setfillstyle(int pattern, int value) {
+  state.fillPattern = pattern;
+  state.fillColour = ColourIndex(value);
+}
+
+void line(int x1, int y1, int x2, int y2) {
+  const Target target = DrawingTarget();
+  HeldOutline& outline = state.outline;
+  if (outline.held && RunsAlongNextEdge(outline, target, x1, y1, x2, y2)) {
+    DrawLine(target, x1, y1, x2, y2, state.colour);
+    outline.coverColours[static_cast<size_t>(outline.covered++)] = state.colour;
+    // Every edge drawn over: the outline would not show.
+    if (outline.covered == outline.count) outline.held = false;
+    return;
+  }
+  DrawHeldOutline();
+  DrawLine(target, x1, y1, x2, y2, state.colour);
+}
+
+void bar(int left, int top, int right, int bottom) {
+  DrawHeldOutline();
+  FillRect(DrawingTarget(), left, top, right, bottom, FillPattern(state.fillPattern), state.fillColour);
+}
+
+void fillpoly(int count, const int16_t* points) {
+  if (count <= 0 || points == nullptr) return;
+  DrawHeldOutline();
+  const Target target = DrawingTarget();
+  FillPolygon(target, count, points, FillPattern(state.fillPattern), state.fillColour);
+  if (count > HeldOutline::kMostPoints) {
+    for (int i = 0; i < count; ++i) DrawEdge(target, points, count, i, state.colour);
+    return;
+  }
+  HeldOutline& outline = state.outline;
+  outline.held = true;
+  outline.target = target;
+  outline.colour = state.colour;
+  outline.count = count;
+  std::copy(points, points + 2 * count, outline.points.begin());
+  outline.covered = 0;
+}
+
+void settextstyle(int font, int direction, int charsize) {
+  state.textFont = font;
+  state.textDirection = direction == 1 ? 1 : 0;
+  state.textMagnification = charsize;
+}
+
+void settextjustify(int horizontal, int vertical) {
+  if (horizontal >= 0 && horizontal <= 2) state.textHorizontal = horizontal;
+  if (vertical >= 0 && vertical <= 2) state.textVertical = vertical;
+}
+
+void outtextxy(int x, int y, const char* text) {
+  if (text == nullptr) return;
+  DrawHeldOutline();
+  FontSlot* slot = CurrentFont();
+  if (slot == nullptr) return;
+  const TextLayout layout = {TextScale(state.textMagnification), state.textDirection, state.textHorizontal,
+                             state.textVertical};
+  DrawText(DrawingTarget(), slot->font, layout, x, y, text, state.colour, &slot->lastText);
+}
+
+unsigned getpixel(int x, int y) {
+  DrawHeldOutline();
+  x += state.viewport.left;
+  y += state.viewport.top;
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
+  return ActivePage()[static_cast<size_t>(y * kScreenWidth + x)];
+}
+
+namespace platform {
+
+void SetCaption(const std::string& text) {
+  caption = text;
+  if (session.screen != nullptr) session.screen->SetCaption(caption);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/gfx/keyboard.h"
+
+#include "platform/screen/keyqueue.h"
+#include "platform/screen/screen.h"
+
+namespace {
+
+platform::KeyObserver observer = nullptr;
+
+}  // namespace
+
+namespace platform {
+
+void SetKeyObserver(KeyObserver watcher) { observer = watcher; }
+
+}  // namespace platform
+
+int kbhit() {
+  using namespace platform;
+  if (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(false);
+  return KeyWaiting();
+}
+
+int getch() {
+  using namespace platform;
+  while (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(true);
+  // With no key source an empty queue is the end of input.
+  const int code = TakeKey();
+  if (observer != nullptr) observer(code);
+  return code;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The keyboard service: codes as the original keyboard delivered them, an
+// extended key as 0 followed by its scan code.
+
+#include "platform/screen/pad.h"
+
+// Non-zero when a key code is waiting. Consumes nothing.
+int kbhit();
+// The next key code, 0 to 255, without echo; waits until one comes.
+int getch();
+
+namespace platform {
+
+// Beyond the original service, for the program's side: told every code that
+// getch delivers, just before getch returns it.
+using KeyObserver = void (*)(int code);
+void SetKeyObserver(KeyObserver observer);
+
+}  // namespace platform

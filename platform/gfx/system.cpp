@@ -1,0 +1,74 @@
+#include "platform/gfx/system.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+void KeepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
+std::string FindFontFile(const std::string& folder, const char* file) {
+  const std::string local = folder.empty() ? file : folder + "/" + file;
+  if (access(local.c_str(), F_OK) == 0) return local;
+  return std::string(kSystemFontFolder) + "/" + file;
+}
+
+bool LoadFont(const std::string& path, Font& font, std::string& error) {
+  // The folder may be anybody's: only a plain file is read, and opening
+  // never waits (on a named pipe, say).
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    error = "not a plain file";
+    return false;
+  }
+  // One byte more than allowed tells an oversized file from a full one.
+  std::string text(kMaxFontFileBytes + 1, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t chunk = read(fd, text.data() + got, text.size() - got);
+    if (chunk < 0 && errno == EINTR) continue;
+    if (chunk < 0) {
+      error = std::string("cannot be read: ") + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (chunk == 0) break;
+    got += static_cast<size_t>(chunk);
+  }
+  close(fd);
+  text.resize(got);
+  return ParseFont(text, font, error);
+}
+
+bool Writable(const std::string& path, std::string& reason) {
+  bool ok = false;
+  if (access(path.c_str(), F_OK) == 0) {
+    ok = access(path.c_str(), W_OK) == 0;
+  } else {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    ok = access(folder.c_str(), W_OK | X_OK) == 0;
+  }
+  if (!ok) reason = std::strerror(errno);
+  return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// The browser build writes no files: recording and the screenshot are the
+// native build's. These stand in for png_file.cpp and recorder.cpp there (the browser
+// build compiles this file in their place: see CMakeLists.txt). The
+// page never asks for either (it sets no ARMSIM_* variable); were one asked
+// for, initgraph would report it as it reports any file that cannot be
+// written. "Save picture" on the page is the browser's way to keep a picture.
+
+#include "platform/record/png_file.h"
+#include "platform/record/recorder.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kNoFiles = "armsim writes no files in a browser";
+
+}  // namespace
+
+bool WritePng(const std::string&, const Page&, const Palette&, std::string& error) {
+  error = kNoFiles;
+  return false;
+}
+
+bool WriteScreenshot(const std::string& path, const Page&, const Palette&, std::string& error) {
+  error = "cannot write the screenshot " + path + ": " + kNoFiles;
+  return false;
+}
+
+bool StartRecording(const std::string&, FrameTimes, std::string& error) {
+  error = kNoFiles;
+  return false;
+}
+
+bool RecordFrame(const Page&, const Palette&, const Changes&, int, std::string& error) {
+  error = kNoFiles;
+  return false;
+}
+
+bool StopRecording(std::string&) { return true; }
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+// The canvas screen: the one screen of the browser build. The page script
+// (web/page.js) owns the canvas and the keyboard; this file holds only the
+// conversation with it:
+//
+//   Show   the page in the palette as displayed, as 640 x 350 RGBA pixels,
+//          with the colour indices and the palette for "Save picture"
+//   Pump   takes the codes typed so far; with none, waits for the next key
+//          without holding the browser up (ASYNCIFY: the program's stack is
+//          put aside while the page runs, and resumed when the wait is over)
+//   close  tells the page that the program has ended
+//
+// It cannot show anything while the program is busy: the browser paints the
+// canvas only once the program waits for a key, which it does after every
+// frame. Files are never written here (no_files.cpp).
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/raster/convert.h"
+#include "platform/screen/keyqueue.h"
+#include "platform/screen/canvas/canvas.h"
+
+namespace platform {
+
+namespace {
+
+// How long kbhit may wait for a key. A key ends the wait at once; the limit
+// only lets the program's loop come round now and then, as in the window.
+constexpr int kIdleWaitMs = 100;
+constexpr int kForever = -1;
+// Codes taken from the page in one go; more wait for the next call.
+constexpr int kKeyBatch = 64;
+
+// The page's side of the conversation, in web/page.js.
+// `frame`: the frame's number as the native recording counts them, 0 for a
+// page shown that is no frame.
+EM_JS(void, ShowOnPage, (const uint32_t* pixels, const uint8_t* page, const uint32_t* palette, int frame), {
+  Module.armsimShow(pixels, page, palette, frame);
+});
+// The words to show around the picture, where the page takes them.
+EM_JS(void, CaptionOnPage, (const char* text), {
+  if (Module.armsimCaption) Module.armsimCaption(UTF8ToString(text));
+});
+EM_JS(int, TakeTypedKeys, (uint8_t* codes, int capacity), {
+  return Module.armsimTakeKeys(codes, capacity);
+});
+// Resolves when a key is typed or after `timeoutMs` (never, with -1).
+EM_ASYNC_JS(void, WaitForKey, (int timeoutMs), {
+  await Module.armsimWaitForKey(timeoutMs);
+});
+EM_JS(void, EndOnPage, (), {
+  Module.armsimEnded();
+});
+
+// A canvas's ImageData holds the bytes R, G, B, A: read as one 32-bit
+// little-endian word, 0xAABBGGRR.
+uint32_t CanvasPixel(uint32_t rgb) {
+  const uint32_t red = (rgb >> 16) & 0xFF;
+  const uint32_t green = (rgb >> 8) & 0xFF;
+  const uint32_t blue = rgb & 0xFF;
+  return 0xFF000000u | blue << 16 | green << 8 | red;
+}
+
+class Canvas final : public Screen {
+ public:
+  ~Canvas() override { EndOnPage(); }
+
+  void Show(const Page& page, const Palette& palette, const Changes&, int frame) override {
+    PixelTable table;
+    for (size_t i = 0; i < table.size(); ++i) table[i] = CanvasPixel(palette[i]);
+    ConvertPage(page, table, pixels_.data(), kScreenWidth);
+    ShowOnPage(pixels_.data(), page.data(), palette.data(), frame);
+  }
+
+  void SetCaption(const std::string& text) override { CaptionOnPage(text.c_str()); }
+
+  void Pump(bool wait) override {
+    if (Take() > 0) return;
+    WaitForKey(wait ? kForever : kIdleWaitMs);
+    Take();
+  }
+
+ private:
+  // Moves the codes typed so far into the key queue; returns how many.
+  int Take() {
+    std::array<uint8_t, kKeyBatch> codes;
+    const int count = TakeTypedKeys(codes.data(), kKeyBatch);
+    for (int i = 0; i < count; ++i) PushKey(codes[static_cast<size_t>(i)]);
+    return count;
+  }
+
+  std::array<uint32_t, kScreenWidth * kScreenHeight> pixels_ = {};
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> OpenCanvas() { return std::make_unique<Canvas>(); }
+
+}  // namespace platform

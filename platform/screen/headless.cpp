@@ -1,0 +1,45 @@
+// The headless screen: shows nothing and takes its keys from standard input,
+// one byte a code, exactly as getch returns them (the Right arrow is the two
+// bytes 0x00 0x4D). At the end of the input, or when standard input cannot be
+// read, the keyboard delivers Escape.
+//
+// Input is read one byte at a time, and only when the program asks for a
+// key, so nothing behind the Escape that ends a session is taken from the
+// stream.
+
+#include "platform/screen/headless.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "platform/screen/keyqueue.h"
+
+namespace platform {
+
+namespace {
+
+class Headless final : public Screen {
+ public:
+  void Show(const Page&, const Palette&, const Changes&, int) override {}
+
+  // Waits for the next byte whether or not `wait` is set: with no input yet
+  // there is nothing else to do, and blocking costs no processor time.
+  void Pump(bool) override {
+    uint8_t byte = 0;
+    ssize_t got = 0;
+    do {
+      got = read(STDIN_FILENO, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got == 1) {
+      PushKey(byte);
+    } else {
+      EndKeys();
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> OpenHeadless() { return std::make_unique<Headless>(); }
+
+}  // namespace platform

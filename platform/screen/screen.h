@@ -1,0 +1,45 @@
+#pragma once
+// A screen shows the page on view and hands over the keys typed at it. The
+// native build has three, each in a room of its own: the window
+// (screen/window/), the terminal (screen/terminal/) and headless
+// (headless.h, here); the browser build has one, the canvas (screen/canvas/).
+// The graphics service chooses among them and calls them; a screen never
+// calls the graphics service, only the hooks it was given.
+
+#include <string>
+
+#include "platform/raster/changes.h"
+#include "platform/raster/page.h"
+
+namespace platform {
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Shows the page whole, in the palette as displayed. `shown` says what
+  // differs from the page shown before; `page` stays as it is until the next
+  // Show, so a screen may keep a pointer to it rather than a copy. `frame` is
+  // the frame's number as a recording counts them, from 1, or 0 for a page
+  // shown that is no frame (the blank screen at the start, a new background
+  // colour).
+  virtual void Show(const Page& page, const Palette& palette, const Changes& shown, int frame) = 0;
+  // Moves the keys that have come into the key queue. With `wait`, returns
+  // only once at least one key has come; without, it returns at once when
+  // nothing has.
+  virtual void Pump(bool wait) = 0;
+  // The words the program wants shown around the picture (the keys, the
+  // selected joint), where the screen has room for them.
+  virtual void SetCaption(const std::string&) {}
+};
+
+// What a screen whose display has gone away calls: one line on standard
+// error naming `reason`, the hook below, then the end of the process with
+// exit status 1 at once. Nothing is closed on the way out, since closing a
+// screen talks to the display that is gone.
+[[noreturn]] void LoseDisplay(const std::string& reason);
+
+// Run by LoseDisplay before the process ends: the graphics service closes
+// what it has open (the recording) there.
+void SetLostDisplayHook(void (*hook)());
+
+}  // namespace platform

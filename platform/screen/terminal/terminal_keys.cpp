@@ -1,0 +1,236 @@
+#include "platform/screen/terminal/terminal_keys.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kEscapeCode = 27;
+constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kDel = 0x7F;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kEnter = 13;
+
+// Scan codes of the extended keys.
+constexpr uint8_t kF1 = 59;  // F1-F10 are 59-68
+constexpr uint8_t kF11 = 133;
+constexpr uint8_t kF12 = 134;
+constexpr uint8_t kHome = 71;
+constexpr uint8_t kUp = 72;
+constexpr uint8_t kPgUp = 73;
+constexpr uint8_t kLeft = 75;
+constexpr uint8_t kRight = 77;
+constexpr uint8_t kEnd = 79;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kPgDn = 81;
+constexpr uint8_t kInsert = 82;
+constexpr uint8_t kDelete = 83;
+
+// The bytes of an escape sequence, as ECMA-48 has them.
+bool IsParameter(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool IsIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// Keys whose sequence ends in a letter, CSI and SS3 alike (ESC [ A, ESC O A,
+// ESC [ 1 ; 5 A); 0 for none.
+uint8_t LetterKey(uint8_t final) {
+  switch (final) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': return kF1;
+    case 'Q': return kF1 + 1;
+    case 'R': return kF1 + 2;
+    case 'S': return kF1 + 3;
+    default: return 0;
+  }
+}
+
+// Keys sent as ESC [ number ~ (xterm, the Linux console, tmux); rxvt ends
+// the same numbers in ^, @ or $ with Ctrl or Shift held. 0 for none.
+uint8_t NumberedKey(int number) {
+  switch (number) {
+    case 1: case 7: return kHome;  // 7 and 8: rxvt
+    case 2: return kInsert;
+    case 3: return kDelete;
+    case 4: case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(kF1 + number - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(kF1 + 5 + number - 17);
+    case 23: return kF11;
+    case 24: return kF12;
+    default: return 0;
+  }
+}
+
+// The keypad in application mode (ESC O p is 0, ...): the characters its
+// keys have in normal mode. 0 for none.
+uint8_t KeypadCharacter(uint8_t final) {
+  if (final >= 'p' && final <= 'y') return static_cast<uint8_t>('0' + final - 'p');
+  switch (final) {
+    case 'M': return kEnter;
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    case 'X': return '=';
+    default: return 0;
+  }
+}
+
+// Whether the parameters are numbers separated by semicolons (key number
+// and modifiers), not a private form (ESC [ < ..., ESC [ ? ...) or one with
+// intermediate bytes.
+bool PlainParameters(const std::string& parameters) {
+  for (const char c : parameters) {
+    if ((c < '0' || c > '9') && c != ';') return false;
+  }
+  return true;
+}
+
+// The first number of the parameters; -1 where there is none.
+int FirstNumber(const std::string& parameters) {
+  constexpr int kTooLarge = 1000;  // no key has a number this large
+  int number = -1;
+  for (const char c : parameters) {
+    if (c < '0' || c > '9') break;
+    number = number < 0 ? c - '0' : number * 10 + (c - '0');
+    if (number >= kTooLarge) return kTooLarge;
+  }
+  return number;
+}
+
+void Extended(uint8_t scan, std::string& codes) {
+  codes += '\0';
+  codes += static_cast<char>(scan);
+}
+
+}  // namespace
+
+void TerminalKeys::Feed(std::string_view bytes, std::string& codes) {
+  for (const char byte : bytes) Byte(static_cast<uint8_t>(byte), codes);
+}
+
+void TerminalKeys::Expire(std::string& codes) {
+  if (state_ == State::kEscape) codes += static_cast<char>(kEscapeCode);
+  state_ = State::kGround;
+  parameters_.clear();
+}
+
+void TerminalKeys::Ground(uint8_t byte, std::string& codes) {
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+  } else if (byte == kCtrlC) {
+    codes += static_cast<char>(kEscapeCode);
+  } else if (byte == kDel) {
+    codes += static_cast<char>(kBackspace);
+  } else if ((byte >= 1 && byte <= 26) || (byte >= 0x20 && byte < kDel)) {
+    // Ctrl+A...Z (Tab, Enter and Ctrl+H among them) and printable ASCII.
+    codes += static_cast<char>(byte);
+  }
+  // The rest has no code: NUL (Ctrl+Space), which would start an extended
+  // key, Ctrl with \ ] ^ _, and the bytes of characters beyond ASCII.
+}
+
+void TerminalKeys::Byte(uint8_t byte, std::string& codes) {
+  switch (state_) {
+    case State::kGround:
+      Ground(byte, codes);
+      return;
+
+    case State::kEscape:
+      parameters_.clear();
+      if (byte == '[') {
+        state_ = State::kCsi;
+      } else if (byte == 'O') {
+        state_ = State::kSs3;
+      } else if (byte == kEsc) {
+        // Escape pressed twice: the first one was on its own.
+        codes += static_cast<char>(kEscapeCode);
+      } else {
+        // Alt with a key: the key.
+        state_ = State::kGround;
+        Ground(byte, codes);
+      }
+      return;
+
+    case State::kCsi:
+      if (byte == '[' && parameters_.empty()) {
+        state_ = State::kCsiLinux;
+      } else if (byte == '$' && PlainParameters(parameters_)) {
+        EndCsi(byte, codes);  // rxvt's keys with Shift: ESC [ 2 $
+      } else if (IsParameter(byte) || IsIntermediate(byte)) {
+        parameters_ += static_cast<char>(byte);
+        if (parameters_.size() > kMaxParameters) state_ = State::kDropping;
+      } else if (IsFinal(byte)) {
+        EndCsi(byte, codes);
+      } else {
+        // Cut off: drop what came, and take the byte afresh.
+        state_ = State::kGround;
+        Byte(byte, codes);
+      }
+      return;
+
+    case State::kCsiLinux:
+      state_ = State::kGround;
+      if (byte >= 'A' && byte <= 'E') {
+        Extended(static_cast<uint8_t>(kF1 + byte - 'A'), codes);
+      } else if (byte < 0x20 || byte >= kDel) {
+        Byte(byte, codes);
+      }
+      return;
+
+    case State::kSs3:
+      if (IsParameter(byte) || IsIntermediate(byte)) {
+        parameters_ += static_cast<char>(byte);
+        if (parameters_.size() > kMaxParameters) state_ = State::kDropping;
+      } else if (IsFinal(byte)) {
+        EndSs3(byte, codes);
+      } else {
+        state_ = State::kGround;
+        Byte(byte, codes);
+      }
+      return;
+
+    case State::kDropping:
+      if (IsFinal(byte)) {
+        state_ = State::kGround;
+      } else if (!IsParameter(byte) && !IsIntermediate(byte)) {
+        state_ = State::kGround;
+        Byte(byte, codes);
+      }
+      return;
+  }
+}
+
+void TerminalKeys::EndCsi(uint8_t final, std::string& codes) {
+  state_ = State::kGround;
+  if (!PlainParameters(parameters_)) return;
+  if (const uint8_t scan = LetterKey(final); scan != 0) {
+    Extended(scan, codes);
+  } else if (final == '~' || final == '^' || final == '@' || final == '$') {
+    if (const uint8_t key = NumberedKey(FirstNumber(parameters_)); key != 0) Extended(key, codes);
+  } else if (final == 'Z') {
+    // Shift+Tab: Tab, as in the window.
+    codes += static_cast<char>(kTab);
+  }
+}
+
+void TerminalKeys::EndSs3(uint8_t final, std::string& codes) {
+  state_ = State::kGround;
+  if (!PlainParameters(parameters_)) return;
+  if (const uint8_t scan = LetterKey(final); scan != 0) {
+    Extended(scan, codes);
+  } else if (const uint8_t character = KeypadCharacter(final); character != 0) {
+    codes += static_cast<char>(character);
+  }
+}
+
+}  // namespace platform

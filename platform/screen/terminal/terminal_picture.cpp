@@ -1,0 +1,312 @@
+#include "platform/screen/terminal/terminal_picture.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/record/png_file.h"
+#include "platform/screen/terminal/sixel.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kDefaultCellWidth = 8;
+constexpr int kDefaultCellHeight = 16;
+// The picture of a VGA monitor, whatever the page's pixels.
+constexpr long kAspectWidth = 4;
+constexpr long kAspectHeight = 3;
+
+constexpr const char* kClear = "\x1b[0m\x1b[2J";
+// Every image of the kitty graphics protocol on this screen, its data
+// freed, with no reply.
+constexpr const char* kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
+// The kitty graphics protocol takes its data in pieces of at most this many
+// bytes of base64.
+constexpr size_t kKittyChunk = 4096;
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+
+int RoundedQuotient(long dividend, long divisor) { return static_cast<int>((2 * dividend + divisor) / (2 * divisor)); }
+
+bool Has(const ChafaTermInfo* info, ChafaTermSeq seq) { return chafa_term_info_have_seq(info, seq) != 0; }
+
+// The best image protocol that the terminal's description names: kitty,
+// then sixel, then iTerm2; symbols where it names none.
+PictureKind DescribedKind(const ChafaTermInfo* info) {
+  if (Has(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) return PictureKind::kKitty;
+  if (Has(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return PictureKind::kSixel;
+  if (Has(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) return PictureKind::kIterm;
+  return PictureKind::kSymbols;
+}
+
+// The colours that the description has sequences for. A canvas made for
+// more colours than those prints without any (tmux's description, without
+// COLORTERM, has 256 colours and no true colour).
+PictureColours DescribedColours(const ChafaTermInfo* info) {
+  if (Has(info, CHAFA_TERM_SEQ_SET_COLOR_FG_DIRECT) && Has(info, CHAFA_TERM_SEQ_SET_COLOR_BG_DIRECT)) {
+    return PictureColours::kTrueColour;
+  }
+  if (Has(info, CHAFA_TERM_SEQ_SET_COLOR_FG_256) && Has(info, CHAFA_TERM_SEQ_SET_COLOR_BG_256)) {
+    return PictureColours::k240;
+  }
+  if (Has(info, CHAFA_TERM_SEQ_SET_COLOR_FG_16) && Has(info, CHAFA_TERM_SEQ_SET_COLOR_BG_16)) {
+    return PictureColours::k16;
+  }
+  if (Has(info, CHAFA_TERM_SEQ_SET_COLOR_FG_8) && Has(info, CHAFA_TERM_SEQ_SET_COLOR_BG_8)) {
+    return PictureColours::k8;
+  }
+  return PictureColours::kForegroundOnly;
+}
+
+ChafaCanvasMode CanvasMode(PictureColours colours) {
+  switch (colours) {
+    case PictureColours::kTrueColour: return CHAFA_CANVAS_MODE_TRUECOLOR;
+    // The 256-colour palette less its first 16, which each terminal sets
+    // its own way; the VGA colours all have close neighbours among the rest.
+    case PictureColours::k240: return CHAFA_CANVAS_MODE_INDEXED_240;
+    case PictureColours::k16: return CHAFA_CANVAS_MODE_INDEXED_16;
+    case PictureColours::k8: return CHAFA_CANVAS_MODE_INDEXED_8;
+    case PictureColours::kForegroundOnly: return CHAFA_CANVAS_MODE_FGBG;
+  }
+  return CHAFA_CANVAS_MODE_TRUECOLOR;
+}
+
+PictureKind ForcedKind(TerminalMode mode, PictureKind described) {
+  switch (mode) {
+    case TerminalMode::kKitty: return PictureKind::kKitty;
+    case TerminalMode::kSixel: return PictureKind::kSixel;
+    case TerminalMode::kIterm: return PictureKind::kIterm;
+    case TerminalMode::kSymbols: return PictureKind::kSymbols;
+    case TerminalMode::kAuto: break;
+  }
+  return described;
+}
+
+// Whether TERM names the Linux console, whose fonts have few of Unicode's
+// block elements.
+bool OnTheConsole(char** environment) {
+  for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (text.substr(0, 5) == "TERM=") return text.substr(5, 5) == "linux";
+  }
+  return false;
+}
+
+void MoveTo(int row, int column, std::string& out) {
+  char sequence[32];
+  std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, column + 1);
+  out += sequence;
+}
+
+}  // namespace
+
+PictureCells FitPicture(const TerminalSize& size, bool keepLastRow) {
+  PictureCells cells;
+  const int columns = std::max(size.columns, 1);
+  const int rows = std::max(size.rows, 1);
+  if (size.widthPixels >= columns && size.heightPixels >= rows) {
+    cells.cellWidth = size.widthPixels / columns;
+    cells.cellHeight = size.heightPixels / rows;
+  } else {
+    cells.cellWidth = kDefaultCellWidth;
+    cells.cellHeight = kDefaultCellHeight;
+  }
+  const int usableRows = keepLastRow && rows > 1 ? rows - 1 : rows;
+  // As tall as the terminal, unless that makes it too wide.
+  cells.rows = usableRows;
+  cells.columns = RoundedQuotient(static_cast<long>(usableRows) * cells.cellHeight * kAspectWidth,
+                                  kAspectHeight * cells.cellWidth);
+  if (cells.columns > columns) {
+    cells.columns = columns;
+    cells.rows = std::clamp(RoundedQuotient(static_cast<long>(columns) * cells.cellWidth * kAspectHeight,
+                                            kAspectWidth * cells.cellHeight),
+                            1, usableRows);
+  }
+  cells.columns = std::max(cells.columns, 1);
+  cells.column = (columns - cells.columns) / 2;
+  cells.row = (usableRows - cells.rows) / 2;
+  return cells;
+}
+
+TerminalPicture::TerminalPicture(TerminalMode mode, char** environment) {
+  ChafaTermDb* database = chafa_term_db_get_default();
+  info_ = chafa_term_db_detect(database, environment);
+  colours_ = DescribedColours(info_);
+  kind_ = ForcedKind(mode, DescribedKind(info_));
+  // Sixel asked for where the description names none: its sequences as
+  // most terminals have them.
+  if (kind_ == PictureKind::kSixel && !Has(info_, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(database);
+    chafa_term_info_supplement(info_, fallback);
+    chafa_term_info_unref(fallback);
+  }
+  consoleFont_ = OnTheConsole(environment);
+  Fit(TerminalSize{});
+}
+
+TerminalPicture::~TerminalPicture() {
+  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  chafa_term_info_unref(info_);
+}
+
+void TerminalPicture::Fit(const TerminalSize& size) {
+  cells_ = FitPicture(size, kind_ != PictureKind::kSymbols);
+  MakeCanvas();
+  whole_ = true;
+  rows_.clear();
+}
+
+void TerminalPicture::MakeCanvas() {
+  canvasFilled_ = false;
+  symbolsChosen_ = false;
+  canvasSymbols_.clear();
+  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  canvas_ = nullptr;
+  if (kind_ != PictureKind::kSymbols) return;
+  // The symbols are chosen here (ChooseSymbols) and set cell by cell; the
+  // canvas turns them into the terminal's sequences and colours.
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, cells_.columns, cells_.rows);
+  chafa_canvas_config_set_cell_geometry(config, cells_.cellWidth, cells_.cellHeight);
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_canvas_mode(config, CanvasMode(colours_));
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols, consoleFont_ ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF |
+                                                                                    CHAFA_SYMBOL_TAG_SOLID |
+                                                                                    CHAFA_SYMBOL_TAG_SPACE)
+                                                     : static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                                    CHAFA_SYMBOL_TAG_SPACE));
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_symbol_map_unref(symbols);
+  canvas_ = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  // Until a canvas is first drawn, printing it clears its cells and undoes
+  // those set: drawn once here, from one black pixel.
+  const uint32_t black = 0xFF000000;
+  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, reinterpret_cast<const guint8*>(&black), 1,
+                               1, static_cast<int>(sizeof black));
+}
+
+void TerminalPicture::Draw(const Page& page, const Palette& palette, std::string& out) {
+  const bool changed = !havePage_ || palette != lastPalette_ || page != *last_;
+  if (!changed && canvasFilled_ && !whole_) return;
+  // The cells of the page before are chosen again only where it changed.
+  const bool fromBefore = changed && havePage_ && symbolsChosen_;
+  if (changed) {
+    std::swap(last_, previous_);
+    *last_ = page;
+    lastPalette_ = palette;
+    havePage_ = true;
+    canvasFilled_ = false;
+  }
+  if (!canvasFilled_ && kind_ == PictureKind::kSymbols) {
+    ChooseSymbols(*last_, fromBefore ? previous_.get() : nullptr, cells_.columns, cells_.rows,
+                  consoleFont_ ? SymbolSet::kHalves : SymbolSet::kBlocks, symbols_);
+    symbolsChosen_ = true;
+    // Into the canvas: the cells that it does not hold yet.
+    const bool all = canvasSymbols_.size() != symbols_.size() || canvasPalette_ != lastPalette_;
+    for (int row = 0; row < cells_.rows; ++row) {
+      for (int column = 0; column < cells_.columns; ++column) {
+        const size_t i = static_cast<size_t>(row * cells_.columns + column);
+        const SymbolCell& cell = symbols_[i];
+        if (!all && cell == canvasSymbols_[i]) continue;
+        chafa_canvas_set_char_at(canvas_, column, row, cell.symbol);
+        chafa_canvas_set_colors_at(canvas_, column, row, static_cast<gint>(lastPalette_[cell.foreground]),
+                                   static_cast<gint>(lastPalette_[cell.background]));
+      }
+    }
+    canvasSymbols_ = symbols_;
+    canvasPalette_ = lastPalette_;
+    canvasFilled_ = true;
+  }
+  if (whole_) out += kClear;
+  if (kind_ == PictureKind::kSymbols) {
+    DrawSymbols(out);
+  } else {
+    DrawImage(out);
+  }
+  whole_ = false;
+}
+
+void TerminalPicture::Redraw(std::string& out) {
+  if (havePage_) {
+    Draw(*last_, lastPalette_, out);
+  } else if (whole_) {
+    out += kClear;
+    whole_ = false;
+  }
+}
+
+void TerminalPicture::DrawImage(std::string& out) {
+  MoveTo(cells_.row, cells_.column, out);
+  if (kind_ == PictureKind::kSixel) {
+    AppendSixel(*last_, lastPalette_, cells_.columns * cells_.cellWidth, cells_.rows * cells_.cellHeight, out);
+    return;
+  }
+  // Kitty and iTerm2 take the page as a PNG, a few kilobytes, and stretch it
+  // over the picture's cells themselves; libchafa would send every pixel of
+  // the picture, megabytes a frame.
+  std::string png;
+  std::string error;
+  if (!EncodePng(*last_, lastPalette_, png, error)) return;
+  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  const std::string_view data(base64);
+  char head[128];
+  if (kind_ == PictureKind::kKitty) {
+    // The new picture in place of the old, the cursor left where it is.
+    out += kKittyDeleteAll;
+    for (size_t start = 0; start < data.size() || start == 0; start += kKittyChunk) {
+      const bool more = start + kKittyChunk < data.size();
+      if (start == 0) {
+        std::snprintf(head, sizeof head, "\x1b_Ga=T,f=100,c=%d,r=%d,C=1,q=2,m=%d;", cells_.columns, cells_.rows,
+                      more ? 1 : 0);
+      } else {
+        std::snprintf(head, sizeof head, "\x1b_Gm=%d;", more ? 1 : 0);
+      }
+      out += head;
+      out += data.substr(start, kKittyChunk);
+      out += "\x1b\\";
+    }
+  } else {
+    std::snprintf(head, sizeof head, "\x1b]1337;File=inline=1;size=%zu;width=%d;height=%d;preserveAspectRatio=0:",
+                  png.size(), cells_.columns, cells_.rows);
+    out += head;
+    out += data;
+    out += '\a';
+  }
+  g_free(base64);
+}
+
+// Chafa ends every row of symbols with the attributes reset, so each row
+// can be drawn on its own, and rows as drawn before left out.
+void TerminalPicture::DrawSymbols(std::string& out) {
+  GString* text = chafa_canvas_print(canvas_, info_);
+  const std::string_view all(text->str, text->len);
+  std::vector<std::string> rows;
+  rows.reserve(static_cast<size_t>(cells_.rows));
+  for (size_t start = 0; start <= all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    rows.emplace_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  g_string_free(text, TRUE);
+  if (rows.size() > static_cast<size_t>(cells_.rows) && rows.back().empty()) rows.pop_back();
+  const bool whole = rows_.size() != rows.size();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (!whole && rows[row] == rows_[row]) continue;
+    MoveTo(cells_.row + static_cast<int>(row), cells_.column, out);
+    // Drawn from reset attributes, whatever the cursor moved over.
+    if (rows[row].compare(0, kResetAttributes.size(), kResetAttributes) != 0) out += kResetAttributes;
+    out += rows[row];
+  }
+  rows_ = std::move(rows);
+}
+
+std::string TerminalPicture::Erase() const { return kind_ == PictureKind::kKitty ? kKittyDeleteAll : ""; }
+
+}  // namespace platform

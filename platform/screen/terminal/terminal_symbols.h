@@ -1,0 +1,37 @@
+#pragma once
+// The page as a grid of Unicode block symbols, each cell a symbol and two of
+// the page's colours. Every page pixel counts: each cell is cut into 8 x 8
+// parts, as the block symbols are, and takes the symbol and the colours that
+// the most pixels under it agree with, so that flat colours stay flat and a
+// cell shows colours that the page has there. A pure function of the page;
+// the terminal screen hands its choice to libchafa to print, which knows how
+// each terminal names its colours.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/raster/page.h"
+
+namespace platform {
+
+// The symbols that may be used: all the block elements, or the halves alone
+// (the fonts of the Linux console have few others).
+enum class SymbolSet { kBlocks, kHalves };
+
+// One cell: a symbol and its colour indices; the background shows where the
+// symbol has no ink. A cell of one colour is a space in it.
+struct SymbolCell {
+  char32_t symbol = U' ';
+  uint8_t foreground = 0;
+  uint8_t background = 0;
+  bool operator==(const SymbolCell&) const = default;
+};
+
+// Cuts the page into `columns` x `rows` cells (each at least 1) and chooses
+// each one's symbol; `cells` becomes the grid, row by row. Where `before` is
+// given, `cells` holds the grid of that page, of the same size and set, and
+// only the cells over pixels that differ from it are chosen again.
+void ChooseSymbols(const Page& page, const Page* before, int columns, int rows, SymbolSet set,
+                   std::vector<SymbolCell>& cells);
+
+}  // namespace platform

@@ -1,0 +1,500 @@
+// The window screen: an SDL2 window that shows the page on view as a VGA
+// monitor did, 640 x 350 pixels stretched to a 4:3 picture, and takes its
+// keys from the keyboard.
+//
+// It needs a display (X11 or Wayland, or the console through KMS). While
+// minimised it shows nothing, and full screen is only what the desktop grants.
+// An X server that goes away ends the process at once (window_x11.h); what a
+// lost Wayland compositor does is left to SDL.
+//
+// The picture is made on the processor (stretch.h), straight at the size of
+// the 4:3 frame inside the window's drawable, and copied to the screen 1:1:
+// no scaling is left to a renderer, which on a machine without a graphics
+// driver would do it on the processor too, at many times the cost. Only the
+// rows that show page rows that changed since the last frame are made again
+// and sent on.
+//
+// They go into SDL's window surface, which on X11 is shared memory with the
+// X server, and need no graphics driver at all. Where the window's pixels
+// are not its points (a high-resolution desktop that scales windows), and
+// where the user names a render driver (SDL_RENDER_DRIVER), they go through
+// a renderer instead, as a streaming texture of the picture's size.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/raster/convert.h"
+#include "platform/screen/keyqueue.h"
+#include "platform/record/png_file.h"
+#include "platform/report/report.h"
+#include "platform/screen/window/window.h"
+#include "platform/raster/stretch.h"
+#include "platform/screen/window/window_keys.h"
+#include "platform/screen/window/window_x11.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kTitle = "armsim";
+// The 4:3 frame at scale 1.
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+constexpr int kMaxDefaultScale = 2;
+constexpr int kMinWindowWidth = 160;
+constexpr int kMinWindowHeight = 120;
+// How long kbhit may wait for an event: short enough that no one notices,
+// long enough that the polling program sleeps nearly all the time.
+constexpr Uint32 kIdleWaitMs = 20;
+constexpr uint8_t kEscape = 27;
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+std::string SdlError() {
+  std::string reason = SDL_GetError();
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  return reason.empty() ? "no reason given" : reason;
+}
+
+std::string NoWindow(const char* step) {
+  return std::string("cannot open a window (") + step + ": " + SdlError() + ")";
+}
+
+// The largest scale, at most kMaxDefaultScale, at which the window fits the
+// desktop; 1 where none does.
+int FittingScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  for (int scale = kMaxDefaultScale; scale > 1; --scale) {
+    if (scale * kFrameWidth <= usable.w && scale * kFrameHeight <= usable.h) return scale;
+  }
+  return 1;
+}
+
+// The largest 4:3 rectangle inside width x height, centred.
+SDL_Rect FourByThree(int width, int height) {
+  SDL_Rect frame;
+  if (width * 3 > height * 4) {
+    frame.h = height;
+    frame.w = height * 4 / 3;
+  } else {
+    frame.w = width;
+    frame.h = width * 3 / 4;
+  }
+  frame.x = (width - frame.w) / 2;
+  frame.y = (height - frame.h) / 2;
+  return frame;
+}
+
+// Whether the picture should go through a renderer rather than the window
+// surface: where the user names a render driver, and where the window has
+// more pixels than points, as SDL's surface may have only the points.
+bool UseRenderer(SDL_Window* window) {
+  if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver != nullptr && *driver != '\0') return true;
+  int width = 0;
+  int height = 0;
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+  return pixelWidth != width || pixelHeight != height;
+}
+
+// Whether libwayland can find a compositor to ask: without one of these it
+// gives up, after a complaint on standard error.
+bool WaylandReachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return std::getenv("WAYLAND_SOCKET") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr ||
+         (display != nullptr && display[0] == '/');
+}
+
+// The video drivers to try, in SDL's order, as SDL_VIDEODRIVER takes them.
+// Where no display can be reached SDL would settle for a driver that shows
+// nothing (offscreen, dummy), and the program would wait for keys that no
+// one can type: those are left out, as is Wayland where it cannot answer.
+std::string DisplayDrivers() {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !WaylandReachable()) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
+}
+
+// What the events handled so far ask for.
+struct Pending {
+  bool key = false;     // a code went into the key queue
+  bool redraw = false;  // the window needs its picture again
+};
+
+class Window final : public Screen {
+ public:
+  // Without a renderer, the picture goes into the window surface.
+  Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+    SDL_RendererInfo info;
+    if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0) {
+      if (info.max_texture_width > 0) maxWidth_ = info.max_texture_width;
+      if (info.max_texture_height > 0) maxHeight_ = info.max_texture_height;
+    }
+  }
+
+  ~Window() override {
+    DestroyPicture();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The picture for the window as it opens; false, with the reason, where
+  // the window has no surface or the renderer no texture for it.
+  bool PreparePicture(std::string& error) {
+    if (renderer_ == nullptr) {
+      if (SDL_GetWindowSurface(window_) == nullptr) {
+        error = NoWindow("no window surface");
+        return false;
+      }
+      return true;
+    }
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0 ||
+        !FitPicture(FourByThree(width, height))) {
+      error = NoWindow("no texture");
+      return false;
+    }
+    return true;
+  }
+
+  void Show(const Page& page, const Palette& palette, const Changes&, int) override {
+    // Kept for PrintScreen and for a picture made again.
+    shown_ = page;
+    shownPalette_ = palette;
+    Present();
+  }
+
+  void Pump(bool wait) override {
+    Pending pending;
+    Drain(pending);
+    SDL_Event event;
+    if (wait) {
+      while (!pending.key) {
+        if (pending.redraw) {
+          Present();
+          pending.redraw = false;
+        }
+        if (SDL_WaitEvent(&event) == 0) {
+          Report("the window stopped delivering events (" + SdlError() + "); leaving");
+          closed_ = true;
+          PushKey(kEscape);
+          return;
+        }
+        Handle(event, pending);
+        Drain(pending);
+      }
+    } else if (!pending.key && SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
+      Handle(event, pending);
+      Drain(pending);
+    }
+    if (pending.redraw) Present();
+  }
+
+ private:
+  void Drain(Pending& pending) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(event, pending);
+    // Once the window is closed every request for keys gets an Escape, so
+    // that it is not lost behind a full key queue.
+    if (closed_) {
+      PushKey(kEscape);
+      pending.key = true;
+    }
+  }
+
+  void Handle(const SDL_Event& event, Pending& pending) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        const KeyPress press = TranslateKeyDown(event.key.keysym, event.key.repeat != 0);
+        if (press.command == WindowCommand::kToggleFullScreen) {
+          ToggleFullScreen();
+          pending.redraw = true;
+        } else if (press.command == WindowCommand::kSaveScreenshot) {
+          SaveScreenshot();
+        }
+        for (int i = 0; i < press.count; ++i) PushKey(press.codes[static_cast<size_t>(i)]);
+        pending.key = pending.key || press.count > 0;
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (const char code : TranslateText(event.text.text)) {
+          PushKey(static_cast<uint8_t>(code));
+          pending.key = true;
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_RESTORED:
+            // What the window showed may be gone: all of it is sent again.
+            surfaceShown_ = false;
+            pending.redraw = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The key-up of a modifier released in another window never
+            // comes here: without this, Alt+Tab would leave Alt held.
+            SDL_SetModState(KMOD_NONE);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        pending.redraw = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        // Every texture is gone: the picture is made again from the page kept.
+        DestroyPicture();
+        pending.redraw = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Brings the picture up to date with the page kept, at the size of the
+  // drawable, and shows it letterboxed.
+  void Present() {
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return;
+    if (renderer_ == nullptr) {
+      PresentOnSurface();
+      return;
+    }
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return;
+    const SDL_Rect frame = FourByThree(width, height);
+    if (!FitPicture(frame)) return;
+    const RowSpan made = stretch_->Update(shown_, PixelValues());
+    const SDL_Rect rows = {0, made.first, stretch_->width(), made.last - made.first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!made.empty()) {
+      if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) {
+        // The rows made for this frame are not in the texture: a new one,
+        // made whole, next time.
+        DestroyPicture();
+        return;
+      }
+      stretch_->MakeRows(made, static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
+      SDL_UnlockTexture(picture_);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, &frame);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // The window surface's part of Present: the rows of the picture that show
+  // changed page rows made again in the surface and sent on; all of it, with
+  // the black bars around it, after anything that may have spoilt what the
+  // window shows. A new surface comes with every new size of the window.
+  void PresentOnSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
+    const SDL_Rect frame = FourByThree(surface->w, surface->h);
+    if (stretch_ == nullptr || stretch_->width() != frame.w || stretch_->height() != frame.h) {
+      stretch_ = std::make_unique<Stretch>(frame.w, frame.h);
+      surfaceShown_ = false;
+    }
+    if (surface != surface_) surfaceShown_ = false;
+    surface_ = surface;
+    // A surface of 4-byte pixels has the picture's rows made in it, in its
+    // own format; any other has them converted on the way.
+    const bool direct = surface->format->BytesPerPixel == 4 && surface->pitch % 4 == 0;
+    const Uint32 format = direct ? surface->format->format : kTextureFormat;
+    const RowSpan made = stretch_->Update(shown_, PixelValues(format));
+    const RowSpan rows = surfaceShown_ ? made : RowSpan{0, frame.h - 1};
+    if (rows.empty()) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      // The rows made for this frame are not in the surface: all next time.
+      surfaceShown_ = false;
+      return;
+    }
+    if (!surfaceShown_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    auto* to = static_cast<uint8_t*>(surface->pixels) +
+               static_cast<ptrdiff_t>(frame.y + rows.first) * surface->pitch + frame.x * surface->format->BytesPerPixel;
+    const int count = rows.last - rows.first + 1;
+    if (direct) {
+      stretch_->MakeRows(rows, reinterpret_cast<uint32_t*>(to), surface->pitch / 4);
+    } else {
+      std::vector<uint32_t> made(static_cast<size_t>(frame.w) * static_cast<size_t>(count));
+      stretch_->MakeRows(rows, made.data(), frame.w);
+      SDL_ConvertPixels(frame.w, count, kTextureFormat, made.data(), frame.w * 4, surface->format->format, to,
+                        surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect sent = {frame.x, frame.y + rows.first, frame.w, count};
+    const int status =
+        surfaceShown_ ? SDL_UpdateWindowSurfaceRects(window_, &sent, 1) : SDL_UpdateWindowSurface(window_);
+    surfaceShown_ = status == 0;
+  }
+
+  // The colours kept in the pixel format `format`.
+  PixelTable PixelValues(Uint32 pixelFormat = kTextureFormat) const {
+    PixelTable table{};
+    SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
+    if (format == nullptr) return table;
+    for (size_t i = 0; i < table.size(); ++i) {
+      const uint32_t rgb = shownPalette_[i];
+      table[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                            static_cast<Uint8>(rgb));
+    }
+    SDL_FreeFormat(format);
+    return table;
+  }
+
+  // A picture and its texture for a frame of that size, unless they are
+  // there already. A frame larger than the renderer's textures gets the
+  // largest picture they hold, which the renderer then stretches; a renderer
+  // short of memory, smaller ones.
+  bool FitPicture(const SDL_Rect& frame) {
+    int width = frame.w;
+    int height = frame.h;
+    if (width > maxWidth_ || height > maxHeight_) {
+      width = std::min(maxWidth_, maxHeight_ * 4 / 3);
+      height = width * 3 / 4;
+    }
+    if (picture_ != nullptr && stretch_->width() == width && stretch_->height() == height) return true;
+    DestroyPicture();
+    for (;;) {
+      picture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (picture_ != nullptr) break;
+      if (width <= kMinWindowWidth || height <= kMinWindowHeight) return false;
+      width /= 2;
+      height /= 2;
+    }
+    SDL_SetTextureScaleMode(picture_, width == frame.w ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    stretch_ = std::make_unique<Stretch>(width, height);
+    return true;
+  }
+
+  void DestroyPicture() {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
+    stretch_.reset();
+  }
+
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      Report("cannot switch full screen: " + SdlError());
+      return;
+    }
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  // Writes the page on view as armsim-YYYYMMDD-HHMMSS.png into the current
+  // folder. A second one within the same second gets -2, -3, ... rather than
+  // replacing the first.
+  void SaveScreenshot() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "armsim-%Y%m%d-%H%M%S", &local);
+    std::string path = std::string(stamp) + ".png";
+    for (int copy = 2; access(path.c_str(), F_OK) == 0; ++copy) {
+      path = std::string(stamp) + "-" + std::to_string(copy) + ".png";
+    }
+    std::string error;
+    if (!WriteScreenshot(path, shown_, shownPalette_, error)) Report(error);
+  }
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;            // none: the window surface shows the picture
+  SDL_Texture* picture_ = nullptr;    // the picture, copied to the window 1:1
+  std::unique_ptr<Stretch> stretch_;  // what it holds, made on the processor
+  const SDL_Surface* surface_ = nullptr;  // the window surface last written
+  bool surfaceShown_ = false;  // the window shows all that surface_ holds, as of the last update
+  int maxWidth_ = 16384;              // the largest texture the renderer takes
+  int maxHeight_ = 16384;
+  Page shown_ = {};
+  Palette shownPalette_ = kStandardPalette;
+  bool closed_ = false;  // the user closed the window
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
+  // An ordinary window: leave the desktop's compositor and screen saver be.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window surface as the video driver has it (X11: shared memory),
+  // rather than one that SDL makes through OpenGL where it guesses that
+  // faster: finding out opens an OpenGL context, which without a graphics
+  // driver loads a compiler of some 100 MB. The environment still decides.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A driver named in SDL_VIDEODRIVER is the user's choice, whatever it is.
+  if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER); chosen == nullptr || *chosen == '\0') {
+    const std::string drivers = DisplayDrivers();
+    if (drivers.empty()) {
+      error = "cannot open a window (no display driver)";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  // Before SDL_Init: SDL keeps the handler it finds there and puts it back
+  // as it closes its connections.
+  LetPassWakeupsToClosedWindows();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = NoWindow("no display");
+    return nullptr;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string(driver) == "x11") {
+    EndOnLostXConnection();
+  }
+  if (scale == 0) scale = FittingScale();
+  SDL_Window* window =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kFrameWidth,
+                       scale * kFrameHeight, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) {
+    error = NoWindow("no window");
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_Renderer* renderer = nullptr;
+  if (UseRenderer(window)) {
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+      error = NoWindow("no renderer");
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return nullptr;
+    }
+  }
+  auto screen = std::make_unique<Window>(window, renderer);
+  if (!screen->PreparePicture(error)) return nullptr;
+  SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
+  SDL_StartTextInput();
+  return screen;
+}
+
+}  // namespace platform

@@ -1,0 +1,301 @@
+// The terminal screen's picture: where it lies in the terminal, what the
+// terminal's description makes of it, and the sequences that draw it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/raster/page.h"
+#include "platform/screen/terminal/terminal_picture.h"
+#include "tests/support/png_read.h"
+#include "tests/support/run_armsim.h"
+
+namespace {
+
+using platform::FitPicture;
+using platform::PictureCells;
+using platform::PictureColours;
+using platform::PictureKind;
+using platform::TerminalMode;
+using platform::TerminalPicture;
+using platform::TerminalSize;
+
+// ---------------------------------------------------------------------------
+// Where the picture lies
+
+struct FitCase {
+  const char* name;
+  TerminalSize size;
+  bool keepLastRow;
+  PictureCells cells;  // column, row, columns, rows, cell width, cell height
+};
+
+TEST(TerminalPicture, FitsTheLargest4By3PictureCentred) {
+  const FitCase cases[] = {
+      // Cells of 8 x 16 where the terminal reports no pixels: 4:3 is twice
+      // as many columns as rows, and a third more.
+      {"80 x 25", {80, 25, 0, 0}, false, {6, 0, 67, 25, 8, 16}},
+      {"80 x 24", {80, 24, 0, 0}, false, {8, 0, 64, 24, 8, 16}},
+      {"200 x 60", {200, 60, 0, 0}, false, {20, 0, 160, 60, 8, 16}},
+      {"wide and low", {300, 20, 0, 0}, false, {123, 0, 53, 20, 8, 16}},
+      {"narrow and tall: as wide as the terminal", {40, 100, 0, 0}, false, {0, 42, 40, 15, 8, 16}},
+      {"the last row kept free", {81, 31, 0, 0}, true, {0, 0, 80, 30, 8, 16}},
+      {"cells as the pixels make them, 10 x 20", {100, 30, 1000, 600}, false, {10, 0, 80, 30, 10, 20}},
+      {"square cells", {100, 30, 1000, 300}, false, {30, 0, 40, 30, 10, 10}},
+      {"pixels reported as too few to count: 8 x 16", {80, 24, 10, 10}, false, {8, 0, 64, 24, 8, 16}},
+      {"one cell", {1, 1, 0, 0}, true, {0, 0, 1, 1, 8, 16}},
+      {"no size at all", {0, 0, 0, 0}, false, {0, 0, 1, 1, 8, 16}},
+  };
+  for (const FitCase& c : cases) {
+    const PictureCells cells = FitPicture(c.size, c.keepLastRow);
+    EXPECT_EQ(std::vector<int>({cells.column, cells.row, cells.columns, cells.rows, cells.cellWidth,
+                                cells.cellHeight}),
+              std::vector<int>({c.cells.column, c.cells.row, c.cells.columns, c.cells.rows, c.cells.cellWidth,
+                                c.cells.cellHeight}))
+        << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What the terminal's description gives
+
+// An environment of NAME=VALUE entries, as environ is.
+class Environment {
+ public:
+  explicit Environment(std::vector<std::string> entries) : entries_(std::move(entries)) {
+    for (std::string& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+  }
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+struct DescriptionCase {
+  std::vector<std::string> environment;
+  TerminalMode mode;
+  PictureKind kind;
+  PictureColours colours;
+};
+
+TEST(TerminalPicture, TakesTheBestKindTheDescriptionNamesOrTheOneAskedFor) {
+  const DescriptionCase cases[] = {
+      {{"TERM=xterm-256color"}, TerminalMode::kAuto, PictureKind::kSymbols, PictureColours::kTrueColour},
+      {{"TERM=tmux-256color"}, TerminalMode::kAuto, PictureKind::kSymbols, PictureColours::k240},
+      {{"TERM=tmux-256color", "COLORTERM=truecolor"}, TerminalMode::kAuto, PictureKind::kSymbols,
+       PictureColours::kTrueColour},
+      {{"TERM=linux"}, TerminalMode::kAuto, PictureKind::kSymbols, PictureColours::k16},
+      {{"TERM=xterm-kitty"}, TerminalMode::kAuto, PictureKind::kKitty, PictureColours::kTrueColour},
+      {{"TERM=foot"}, TerminalMode::kAuto, PictureKind::kSixel, PictureColours::k240},
+      {{"TERM=mlterm"}, TerminalMode::kAuto, PictureKind::kSixel, PictureColours::k240},
+      {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, TerminalMode::kAuto, PictureKind::kIterm,
+       PictureColours::kTrueColour},
+      // Asked for: taken whatever the description says.
+      {{"TERM=xterm-kitty"}, TerminalMode::kSymbols, PictureKind::kSymbols, PictureColours::kTrueColour},
+      {{"TERM=tmux-256color"}, TerminalMode::kSixel, PictureKind::kSixel, PictureColours::k240},
+      {{"TERM=xterm-256color"}, TerminalMode::kKitty, PictureKind::kKitty, PictureColours::kTrueColour},
+      {{"TERM=xterm-256color"}, TerminalMode::kIterm, PictureKind::kIterm, PictureColours::kTrueColour},
+  };
+  for (const DescriptionCase& c : cases) {
+    Environment environment(c.environment);
+    const TerminalPicture picture(c.mode, environment.get());
+    EXPECT_EQ(picture.kind(), c.kind) << c.environment[0];
+    EXPECT_EQ(picture.colours(), c.colours) << c.environment[0];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The sequences
+
+// A page laid out like the program's: a white panel on the left, a blue bar
+// along the top, the rest light blue; entry 0 light grey as setbkcolor(7)
+// makes it.
+struct TestPage {
+  TestPage() {
+    palette[0] = palette[7];
+    for (int y = 0; y < platform::kScreenHeight; ++y) {
+      for (int x = 0; x < platform::kScreenWidth; ++x) Set(x, y, x < 140 ? 15 : y < 20 ? 1 : 9);
+    }
+  }
+  void Set(int x, int y, uint8_t colour) { (*page)[static_cast<size_t>(y * platform::kScreenWidth + x)] = colour; }
+
+  std::unique_ptr<platform::Page> page = std::make_unique<platform::Page>();
+  platform::Palette palette = platform::kStandardPalette;
+};
+
+int Count(const std::string& text, const std::regex& pattern) {
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+// The rows that cursor positioning in `out` goes to, from 1.
+std::vector<int> RowsMovedTo(const std::string& out) {
+  std::vector<int> rows;
+  const std::regex moveTo("\x1b\\[([0-9]+);([0-9]+)H");
+  for (auto match = std::sregex_iterator(out.begin(), out.end(), moveTo); match != std::sregex_iterator(); ++match) {
+    rows.push_back(std::stoi((*match)[1]));
+  }
+  return rows;
+}
+
+struct ColourCase {
+  std::vector<std::string> environment;
+  const char* lightBlue;  // how the sequences name colour 9, foreground or background
+};
+
+TEST(TerminalPicture, SymbolsCarryTheColoursTheTerminalShows) {
+  const ColourCase cases[] = {
+      {{"TERM=xterm-256color"}, "[34]8;2;85;85;255[;m]"},
+      // tmux without COLORTERM: 256 colours, of which 63 is 5F5FFF.
+      {{"TERM=tmux-256color"}, "[34]8;5;63[;m]"},
+      {{"TERM=screen"}, "[34]8;5;63[;m]"},
+      // The terminal's own light blue.
+      {{"TERM=linux"}, "[\\[;](94|104)[;m]"},
+  };
+  const TestPage test;
+  for (const ColourCase& c : cases) {
+    SCOPED_TRACE(c.environment[0]);
+    Environment environment(c.environment);
+    TerminalPicture picture(TerminalMode::kAuto, environment.get());
+    picture.Fit({80, 25, 0, 0});
+    std::string out;
+    picture.Draw(*test.page, test.palette, out);
+    EXPECT_TRUE(std::regex_search(out, std::regex(c.lightBlue))) << out.substr(0, 400);
+    // Each row is placed, and drawn from reset attributes.
+    EXPECT_EQ(RowsMovedTo(out).size(), 25u);
+    EXPECT_EQ(Count(out, std::regex("H\x1b\\[0m")), 25);
+  }
+}
+
+TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
+  Environment environment({"TERM=xterm-256color"});
+  TerminalPicture picture(TerminalMode::kAuto, environment.get());
+  picture.Fit({80, 25, 0, 0});
+  TestPage test;
+  std::string out;
+  picture.Draw(*test.page, test.palette, out);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u) << "the first frame clears the terminal";
+  EXPECT_EQ(RowsMovedTo(out).size(), 25u);
+
+  out.clear();
+  picture.Draw(*test.page, test.palette, out);
+  EXPECT_EQ(out, "") << "the same page again";
+
+  // A dark blue square in rows 100 to 139 of the page: terminal rows 8 to
+  // 10 of 25 (row r shows page rows 14 (r - 1) to 14 r - 1), and at most
+  // one more on either side that the smoothing reaches.
+  for (int y = 100; y < 140; ++y) {
+    for (int x = 300; x < 340; ++x) test.Set(x, y, 1);
+  }
+  out.clear();
+  picture.Draw(*test.page, test.palette, out);
+  const std::vector<int> changed = RowsMovedTo(out);
+  for (const int row : {8, 9, 10}) EXPECT_NE(std::find(changed.begin(), changed.end(), row), changed.end()) << row;
+  for (const int row : changed) {
+    EXPECT_GE(row, 7);
+    EXPECT_LE(row, 11);
+  }
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+
+  // Another palette is another picture: white is in every row.
+  test.palette[15] = test.palette[14];
+  out.clear();
+  picture.Draw(*test.page, test.palette, out);
+  EXPECT_EQ(RowsMovedTo(out).size(), 25u);
+
+  // Refitted: cleared and drawn whole, at the new place.
+  picture.Fit({120, 30, 0, 0});
+  out.clear();
+  picture.Redraw(out);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  const std::vector<int> rows = RowsMovedTo(out);
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(out.substr(8, 7), "\x1b[1;21H") << "the first row at column 21";
+}
+
+// The bytes of base64 text.
+std::string FromBase64(const std::string& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const size_t value = alphabet.find(c);
+    if (value == std::string::npos) break;
+    bits = bits << 6 | static_cast<unsigned>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+// Whether the PNG holds exactly the page in the palette.
+void ExpectPngOfThePage(const std::string& png, const TestPage& test) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/image.png", png);
+  PngImage image;
+  std::string error;
+  ASSERT_TRUE(ReadPng(folder + "/image.png", image, error)) << error;
+  ASSERT_EQ(image.width, platform::kScreenWidth);
+  ASSERT_EQ(image.height, platform::kScreenHeight);
+  for (int i = 0; i < platform::kColourCount; ++i) EXPECT_EQ(image.palette[static_cast<size_t>(i)], test.palette[static_cast<size_t>(i)]);
+  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), test.page->begin()));
+}
+
+TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
+  Environment environment({"TERM=xterm-256color"});
+  const TestPage test;
+  // 8 x 16 cells, the last row left free: 80 x 30 cells, 640 x 480 pixels.
+  const TerminalSize size = {81, 31, 648, 496};
+
+  TerminalPicture sixel(TerminalMode::kSixel, environment.get());
+  sixel.Fit(size);
+  std::string out;
+  sixel.Draw(*test.page, test.palette, out);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(out, match, std::regex("\x1b\\[1;1H\x1bP[0-9;]*q\"1;1;([0-9]+);([0-9]+)")))
+      << out.substr(0, 200);
+  EXPECT_EQ(match[1], "640");
+  EXPECT_EQ(match[2], "480");
+  EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
+
+  // Kitty: the page as a PNG in pieces, stretched over 80 x 30 cells.
+  TerminalPicture kitty(TerminalMode::kKitty, environment.get());
+  kitty.Fit(size);
+  out.clear();
+  kitty.Draw(*test.page, test.palette, out);
+  ASSERT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\\x1b_Ga=T,f=100,c=80,r=30,C=1,q=2,m="), std::string::npos);
+  std::string data;
+  const std::regex piece("\x1b_G(?:a=T[^;]*,)?m=([01]);([A-Za-z0-9+/=]*)\x1b\\\\");
+  std::string last = "1";
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), piece); it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ(last, "1") << "a piece after the last";
+    EXPECT_LE((*it)[2].length(), 4096);
+    data += (*it)[2];
+    last = (*it)[1];
+  }
+  EXPECT_EQ(last, "0");
+  ExpectPngOfThePage(FromBase64(data), test);
+  EXPECT_EQ(kitty.Erase(), "\x1b_Ga=d,d=A,q=2\x1b\\");
+
+  // iTerm2: one PNG, stretched over the same cells.
+  TerminalPicture iterm(TerminalMode::kIterm, environment.get());
+  iterm.Fit(size);
+  out.clear();
+  iterm.Draw(*test.page, test.palette, out);
+  ASSERT_TRUE(std::regex_search(
+      out, match, std::regex("\x1b\\]1337;File=inline=1;size=[0-9]+;width=80;height=30;preserveAspectRatio=0:"
+                             "([A-Za-z0-9+/=]+)\x07")));
+  ExpectPngOfThePage(FromBase64(match[1]), test);
+  EXPECT_EQ(iterm.Erase(), "");
+}
+
+}  // namespace

@@ -1,0 +1,620 @@
+// The terminal screen, end to end: the built armsim in a pane of a tmux
+// server of its own (its socket in a fresh folder, so that tests run side by
+// side and never meet a user's tmux), typed at with send-keys, its screen
+// read back with capture-pane and its mode with display-message.
+//
+// A pane runs a small script that notes the terminal's settings (stty -g)
+// before and after armsim, and armsim's exit status. Every wait is bounded:
+// a test that goes wrong fails, it does not hang.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <poll.h>
+#include <regex>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/screen/terminal/terminal_picture.h"
+#include "tests/support/run_armsim.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kToolTimeout = 15s;
+constexpr auto kStartTimeout = 15s;
+constexpr auto kEndTimeout = 10s;
+constexpr auto kScreenTimeout = 5s;
+
+// ---------------------------------------------------------------------------
+// Processes
+
+// This process's environment without what chooses a screen or describes a
+// terminal, so that each test says exactly what armsim runs with.
+std::vector<std::string> CleanEnvironment() {
+  std::vector<std::string> environment =
+      EnvironmentWithout({"ARMSIM_", "DISPLAY=", "WAYLAND_", "SDL_", "TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM",
+                          "KITTY_", "VTE_VERSION=", "WT_SESSION="});
+  environment.push_back("TERM=xterm-256color");
+  return environment;
+}
+
+using ToolResult = CommandResult;
+
+// Runs a program to its end, at most `timeout`, in the clean environment,
+// with `input` on its standard input.
+ToolResult RunTool(const std::vector<std::string>& argv, const std::string& input = "",
+                   Clock::duration timeout = kToolTimeout) {
+  CommandOptions options;
+  options.environment = CleanEnvironment();
+  options.input = input;
+  options.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(timeout);
+  return RunCommand(argv, options);
+}
+
+// Whether `done` holds within `timeout`, asked every 20 ms.
+bool Eventually(const std::function<bool()>& done, Clock::duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// A pane's screen as capture-pane -e prints it
+
+// A colour as the terminal has it: the default, an index of the 256, or
+// RGB.
+struct Colour {
+  enum Kind { kDefault, kIndexed, kRgb } kind = kDefault;
+  uint32_t value = 0;
+  bool operator==(const Colour&) const = default;
+};
+
+struct Cell {
+  std::string character;  // UTF-8
+  Colour foreground;
+  Colour background;
+};
+
+using Screen = std::vector<std::vector<Cell>>;
+
+// The cells of each line, colours applied as the SGR sequences set them.
+Screen ParseCapture(const std::string& text) {
+  Screen screen;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    std::vector<Cell> cells;
+    Colour foreground;
+    Colour background;
+    bool reverse = false;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        const size_t final = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+        if (final == std::string::npos) break;
+        if (line[final] == 'm') {
+          std::vector<int> values;
+          std::string number;
+          for (size_t j = i + 2; j <= final; ++j) {
+            if (line[j] == ';' || j == final) {
+              values.push_back(number.empty() ? 0 : std::stoi(number));
+              number.clear();
+            } else {
+              number += line[j];
+            }
+          }
+          for (size_t k = 0; k < values.size(); ++k) {
+            const int v = values[k];
+            Colour* target = nullptr;
+            if (v == 0) {
+              foreground = background = Colour{};
+              reverse = false;
+            } else if (v == 7) {
+              reverse = true;
+            } else if (v == 27) {
+              reverse = false;
+            } else if (v == 39) {
+              foreground = Colour{};
+            } else if (v == 49) {
+              background = Colour{};
+            } else if (v >= 30 && v <= 37) {
+              foreground = {Colour::kIndexed, static_cast<uint32_t>(v - 30)};
+            } else if (v >= 90 && v <= 97) {
+              foreground = {Colour::kIndexed, static_cast<uint32_t>(v - 90 + 8)};
+            } else if (v >= 40 && v <= 47) {
+              background = {Colour::kIndexed, static_cast<uint32_t>(v - 40)};
+            } else if (v >= 100 && v <= 107) {
+              background = {Colour::kIndexed, static_cast<uint32_t>(v - 100 + 8)};
+            } else if (v == 38 || v == 48) {
+              target = v == 38 ? &foreground : &background;
+            }
+            if (target != nullptr && k + 2 < values.size() && values[k + 1] == 5) {
+              *target = {Colour::kIndexed, static_cast<uint32_t>(values[k + 2])};
+              k += 2;
+            } else if (target != nullptr && k + 4 < values.size() && values[k + 1] == 2) {
+              *target = {Colour::kRgb, static_cast<uint32_t>(values[k + 2] << 16 | values[k + 3] << 8 | values[k + 4])};
+              k += 4;
+            }
+          }
+        }
+        i = final + 1;
+        continue;
+      }
+      // One character, however many bytes of UTF-8.
+      size_t length = 1;
+      const auto lead = static_cast<unsigned char>(line[i]);
+      if (lead >= 0xF0) length = 4;
+      else if (lead >= 0xE0) length = 3;
+      else if (lead >= 0xC0) length = 2;
+      Cell cell = {line.substr(i, length), reverse ? background : foreground, reverse ? foreground : background};
+      cells.push_back(cell);
+      i += length;
+    }
+    screen.push_back(cells);
+  }
+  return screen;
+}
+
+// The colour a cell shows all over: the background of a space, the
+// foreground of a full block; nothing for the others, which show two.
+bool SolidColour(const Cell& cell, Colour& colour) {
+  if (cell.character == " ") {
+    colour = cell.background;
+    return true;
+  }
+  if (cell.character == "\u2588") {
+    colour = cell.foreground;
+    return true;
+  }
+  return false;
+}
+
+// Whether a cell is part of a picture: coloured, or a symbol.
+bool Drawn(const Cell& cell) {
+  return cell.character != " " || cell.background.kind != Colour::kDefault;
+}
+
+struct Bounds {
+  int left = -1, top = -1, right = -1, bottom = -1;  // cells, both included; -1: none
+  bool operator==(const Bounds&) const = default;
+};
+
+Bounds DrawnBounds(const Screen& screen) {
+  Bounds bounds;
+  for (int row = 0; row < static_cast<int>(screen.size()); ++row) {
+    for (int column = 0; column < static_cast<int>(screen[static_cast<size_t>(row)].size()); ++column) {
+      if (!Drawn(screen[static_cast<size_t>(row)][static_cast<size_t>(column)])) continue;
+      if (bounds.left < 0 || column < bounds.left) bounds.left = column;
+      if (bounds.top < 0) bounds.top = row;
+      bounds.right = std::max(bounds.right, column);
+      bounds.bottom = row;
+    }
+  }
+  return bounds;
+}
+
+Bounds Expected(const platform::PictureCells& cells) {
+  return {cells.column, cells.row, cells.column + cells.columns - 1, cells.row + cells.rows - 1};
+}
+
+std::string Describe(const Bounds& bounds) {
+  return "columns " + std::to_string(bounds.left) + "-" + std::to_string(bounds.right) + ", rows " +
+         std::to_string(bounds.top) + "-" + std::to_string(bounds.bottom);
+}
+
+// ---------------------------------------------------------------------------
+// armsim in a pane
+
+struct PaneOptions {
+  int columns = 80;
+  int rows = 25;
+  std::vector<std::string> settings;  // NAME=VALUE for armsim
+  // Standard input or output taken from the second window's terminal
+  // instead of the pane's own.
+  bool inputFromOther = false;
+  bool outputToOther = false;
+  bool ignoreHangUp = false;  // the script outlives its terminal
+};
+
+class ArmsimInTmux {
+ public:
+  explicit ArmsimInTmux(const PaneOptions& options) : folder_(MakeTempFolder()), options_(options) {
+    socket_ = folder_ + "/tmux.socket";
+    std::string script = "#!/bin/sh\ncd '" + folder_ + "'\n";
+    if (options.ignoreHangUp) script += "trap '' HUP\n";
+    if (options.inputFromOther || options.outputToOther) {
+      // The second window names its terminal once it is there.
+      script += "while [ ! -s other-tty.txt ]; do sleep 0.05; done\nother=$(cat other-tty.txt)\n";
+    }
+    script += "stty -g > before.txt\n";
+    for (const std::string& setting : options.settings) script += "export '" + setting + "'\n";
+    script += "'" + std::string(ARMSIM_BINARY) + "' <" + (options.inputFromOther ? "\"$other\"" : "/dev/tty") +
+              " >" + (options.outputToOther ? "\"$other\"" : "/dev/tty") + " 2>errors.txt &\n";
+    script += "echo $! > pid.txt\nwait $!\necho $? > status.txt\nstty -g > after.txt\nprintf 'after\\n'\n"
+              "exec sleep 600\n";
+    WriteFile(folder_ + "/run.sh", script);
+    started_ = Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
+                     "-y", std::to_string(options.rows), "sh " + folder_ + "/run.sh"})
+                   .status == 0;
+    if (started_ && (options.inputFromOther || options.outputToOther)) {
+      started_ = Tmux({"new-window", "-d", "-t", "armsim", "-n", "other",
+                       "tty > " + folder_ + "/other-tty.txt.new && mv " + folder_ + "/other-tty.txt.new " + folder_ +
+                           "/other-tty.txt && exec sleep 600"})
+                     .status == 0;
+    }
+  }
+
+  ~ArmsimInTmux() {
+    Tmux({"kill-server"});
+    const std::string pid = Trimmed(ReadFile(folder_ + "/pid.txt"));
+    if (!pid.empty() && Trimmed(ReadFile(folder_ + "/status.txt")).empty()) kill(std::stoi(pid), SIGKILL);
+    fs::remove_all(folder_);
+  }
+
+  ArmsimInTmux(const ArmsimInTmux&) = delete;
+  ArmsimInTmux& operator=(const ArmsimInTmux&) = delete;
+
+  ToolResult Tmux(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {"tmux", "-S", socket_});
+    return RunTool(arguments);
+  }
+
+  bool started() const { return started_; }
+  const std::string& folder() const { return folder_; }
+  std::vector<std::string> Frames() const { return ReadLines(folder_ + "/rec/frames.tsv"); }
+  std::string Errors() const { return ReadFile(folder_ + "/errors.txt"); }
+
+  // Whether armsim has drawn its first frame: recorded, or, without a
+  // recording, the picture on the pane.
+  bool WaitForStart() const {
+    const bool recording = std::any_of(options_.settings.begin(), options_.settings.end(),
+                                       [](const std::string& s) { return s.rfind("ARMSIM_RECORD=", 0) == 0; });
+    return Eventually(
+        [&] {
+          if (!Trimmed(ReadFile(folder_ + "/status.txt")).empty()) return true;
+          if (recording) return !Frames().empty();
+          return DrawnBounds(Capture(options_.outputToOther ? "armsim:other" : "armsim:0")).left >= 0;
+        },
+        kStartTimeout);
+  }
+
+  pid_t Pid() const {
+    const std::string pid = Trimmed(ReadFile(folder_ + "/pid.txt"));
+    return pid.empty() ? -1 : std::stoi(pid);
+  }
+
+  bool SendKeys(const std::vector<std::string>& keys) const {
+    std::vector<std::string> arguments = {"send-keys", "-t", "armsim:0"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return Tmux(arguments).status == 0;
+  }
+
+  // armsim's exit status; -1 where it has not ended within kEndTimeout.
+  int WaitForStatus() const {
+    std::string status;
+    Eventually([&] { return !(status = Trimmed(ReadFile(folder_ + "/status.txt"))).empty(); }, kEndTimeout);
+    return status.empty() ? -1 : std::stoi(status);
+  }
+
+  // The terminal settings before armsim and after it, as stty -g read them.
+  std::string SettingsBefore() const { return Trimmed(ReadFile(folder_ + "/before.txt")); }
+  std::string SettingsAfter() const {
+    std::string after;
+    Eventually([&] { return !(after = Trimmed(ReadFile(folder_ + "/after.txt"))).empty(); }, kEndTimeout);
+    return after;
+  }
+
+  // "alternate screen, cursor shown" of the pane, as tmux has them: "0 1"
+  // once the terminal is given back.
+  std::string Mode() const {
+    return Trimmed(Tmux({"display-message", "-p", "-t", "armsim:0", "#{alternate_on} #{cursor_flag}"}).output);
+  }
+
+  Screen Capture(const std::string& pane = "armsim:0") const {
+    return ParseCapture(Tmux({"capture-pane", "-e", "-p", "-t", pane}).output);
+  }
+
+  // The line the script prints after armsim, with what attributes it has.
+  std::string AfterLine() const {
+    const std::string text = Tmux({"capture-pane", "-e", "-p", "-t", "armsim:0"}).output;
+    const size_t at = text.find("after");
+    if (at == std::string::npos) return "";
+    const size_t begin = text.rfind('\n', at);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, at + 5 - (begin == std::string::npos ? 0 : begin + 1));
+  }
+
+ private:
+  std::string folder_;
+  std::string socket_;
+  PaneOptions options_;
+  bool started_ = false;
+};
+
+std::string FramePath(const std::string& folder, size_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/rec/frame-%06zu.png", number);
+  return folder + name;
+}
+
+const std::string kRight("\x00\x4d", 2);
+const std::string kLeft("\x00\x4b", 2);
+const std::string kUp("\x00\x48", 2);
+const std::string kInsert("\x00\x52", 2);
+const std::string kF1("\x00\x3b", 2);
+const std::string kHome("\x00\x47", 2);
+
+// ---------------------------------------------------------------------------
+// The tests
+
+TEST(Terminal, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
+  // ARMSIM_VIDEO unset and no display: the terminal is chosen.
+  ArmsimInTmux armsim({80, 25, {"ARMSIM_RECORD=rec"}});
+  ASSERT_TRUE(armsim.started());
+  ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+  ASSERT_TRUE(armsim.SendKeys({"1", "Right", "2", "Right", "Right", "Left", "Space", "3", "Left", "Up", "Space",
+                               "IC", "F1", "Home"}));
+  // Right and Left as the keypad's application mode sends them (SS3).
+  ASSERT_TRUE(armsim.SendKeys({"-H", "1b", "4f", "43"}));
+  ASSERT_TRUE(armsim.SendKeys({"-H", "1b", "4f", "44"}));
+  ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+  ASSERT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  EXPECT_EQ(armsim.Errors(), "");
+
+  const std::string folder = MakeTempFolder();
+  const RunResult headless =
+      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", folder + "/rec"}},
+                "1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + kUp + " " + kInsert + kF1 + kHome +
+                    kRight + kLeft + "\x1b");
+  ASSERT_EQ(headless.status, 0) << headless.errors;
+  const std::vector<std::string> expected = ReadLines(folder + "/rec/frames.tsv");
+  ASSERT_EQ(expected.size(), 14u);
+  ASSERT_EQ(armsim.Frames(), expected);
+  for (size_t frame = 1; frame <= expected.size(); ++frame) {
+    const std::string want = ReadFile(FramePath(folder, frame));
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(ReadFile(FramePath(armsim.folder(), frame)) == want, true) << "frame " << frame;
+  }
+  fs::remove_all(folder);
+}
+
+struct ColourCase {
+  const char* name;
+  std::vector<std::string> settings;
+  Colour lightBlue;  // colour 9 as the pane holds it
+};
+
+TEST(Terminal, ShowsThePictureInColourCellsAndRefitsItWhenResized) {
+  const ColourCase cases[] = {
+      // tmux without COLORTERM: 256 colours, 63 is the nearest to 5555FF.
+      {"256 colours", {"ARMSIM_VIDEO=terminal"}, {Colour::kIndexed, 63}},
+      {"true colour", {"ARMSIM_VIDEO=terminal", "COLORTERM=truecolor"}, {Colour::kRgb, 0x5555FF}},
+  };
+  for (const ColourCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArmsimInTmux armsim({80, 25, c.settings});
+    ASSERT_TRUE(armsim.started());
+    ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+    EXPECT_EQ(armsim.Mode(), "1 0") << "the alternate screen, the cursor hidden";
+
+    // The 4:3 picture where FitPicture puts it, the work area (page pixels
+    // 145-636 by 23-273) in light blue but where the arm is.
+    const platform::PictureCells cells = platform::FitPicture({80, 25, 0, 0}, false);
+    Screen screen;
+    Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == Expected(cells); }, kScreenTimeout);
+    EXPECT_EQ(Describe(DrawnBounds(screen)), Describe(Expected(cells)));
+    int inside = 0;
+    int lightBlue = 0;
+    for (int row = cells.row + (23 * cells.rows + 349) / 350; row < cells.row + 273 * cells.rows / 350; ++row) {
+      for (int column = cells.column + (145 * cells.columns + 639) / 640;
+           column < cells.column + 636 * cells.columns / 640; ++column) {
+        ++inside;
+        Colour colour;
+        if (static_cast<size_t>(row) < screen.size() &&
+            static_cast<size_t>(column) < screen[static_cast<size_t>(row)].size() &&
+            SolidColour(screen[static_cast<size_t>(row)][static_cast<size_t>(column)], colour) &&
+            colour == c.lightBlue) {
+          ++lightBlue;
+        }
+      }
+    }
+    ASSERT_GT(inside, 500);
+    EXPECT_GT(lightBlue, inside * 85 / 100) << lightBlue << " of " << inside << " cells";
+
+    // Wider and taller: the picture grows and stays centred.
+    ASSERT_EQ(armsim.Tmux({"resize-window", "-t", "armsim", "-x", "120", "-y", "30"}).status, 0);
+    const Bounds wider = Expected(platform::FitPicture({120, 30, 0, 0}, false));
+    Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == wider; }, kScreenTimeout);
+    EXPECT_EQ(Describe(DrawnBounds(screen)), Describe(wider));
+    // Narrow and tall: as wide as the pane.
+    ASSERT_EQ(armsim.Tmux({"resize-window", "-t", "armsim", "-x", "50", "-y", "40"}).status, 0);
+    const Bounds taller = Expected(platform::FitPicture({50, 40, 0, 0}, false));
+    Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == taller; }, kScreenTimeout);
+    EXPECT_EQ(Describe(DrawnBounds(screen)), Describe(taller));
+
+    ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+    EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  }
+}
+
+// One way of ending a session, and what it must leave.
+struct EndingCase {
+  const char* name;
+  PaneOptions options;
+  std::function<void(const ArmsimInTmux&)> end;
+  int status;
+  bool settingsCanBeRead;  // the pane's terminal is still there to be read
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+void Signal(const ArmsimInTmux& armsim, int signal) { kill(armsim.Pid(), signal); }
+
+class TerminalEnding : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(TerminalEnding, GivesTheTerminalBackAsItWas) {
+  const EndingCase& c = GetParam();
+  ArmsimInTmux armsim(c.options);
+  ASSERT_TRUE(armsim.started());
+  ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+  ASSERT_GT(armsim.Pid(), 0);
+  c.end(armsim);
+  ASSERT_EQ(armsim.WaitForStatus(), c.status) << armsim.Errors();
+  const std::string errors = armsim.Errors();
+  if (c.status == 0) {
+    EXPECT_EQ(errors, "");
+  } else {
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("armsim: lost the display (", 0), 0u) << errors;
+  }
+  if (!c.settingsCanBeRead) return;
+  const std::string before = armsim.SettingsBefore();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(armsim.SettingsAfter(), before);
+  EXPECT_EQ(armsim.Mode(), "0 1") << "the main screen, the cursor shown";
+  std::string after;
+  Eventually([&] { return !(after = armsim.AfterLine()).empty(); }, kScreenTimeout);
+  EXPECT_EQ(after, "after") << "colours reset";
+}
+
+const PaneOptions kPlain = {80, 25, {"ARMSIM_VIDEO=terminal", "COLORTERM=truecolor"}};
+
+PaneOptions With(PaneOptions options, const std::function<void(PaneOptions&)>& change) {
+  change(options);
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, TerminalEnding,
+    testing::Values(
+        EndingCase{"Escape", kPlain, [](const ArmsimInTmux& a) { a.SendKeys({"Escape"}); }, 0, true},
+        EndingCase{"CtrlC", kPlain, [](const ArmsimInTmux& a) { a.SendKeys({"C-c"}); }, 0, true},
+        EndingCase{"Sigterm", kPlain, [](const ArmsimInTmux& a) { Signal(a, SIGTERM); }, 0, true},
+        EndingCase{"Sighup", kPlain, [](const ArmsimInTmux& a) { Signal(a, SIGHUP); }, 1, true},
+        EndingCase{"Sigpipe", kPlain, [](const ArmsimInTmux& a) { Signal(a, SIGPIPE); }, 1, true},
+        // The terminal of standard input goes away: the end of input.
+        EndingCase{"InputGone", With(kPlain, [](PaneOptions& o) { o.inputFromOther = true; }),
+                   [](const ArmsimInTmux& a) { a.Tmux({"kill-window", "-t", "armsim:other"}); }, 1, true},
+        // The terminal of standard output goes away: the next frame cannot
+        // be written.
+        EndingCase{"OutputGone", With(kPlain, [](PaneOptions& o) { o.outputToOther = true; }),
+                   [](const ArmsimInTmux& a) {
+                     a.Tmux({"kill-window", "-t", "armsim:other"});
+                     a.SendKeys({"Right"});
+                   },
+                   1, true},
+        // The pane itself goes, with armsim's terminal: a hang-up.
+        EndingCase{"PaneGone", With(kPlain, [](PaneOptions& o) { o.ignoreHangUp = true; }),
+                   [](const ArmsimInTmux& a) { a.Tmux({"kill-pane", "-t", "armsim:0"}); }, 1, false}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+TEST(Terminal, ForcedKindsReachTheTerminal) {
+  struct KindCase {
+    const char* mode;
+    const char* introducer;  // how the picture begins in what armsim writes
+  };
+  const KindCase cases[] = {
+      {"sixel", "\x1bP0;1;0q\"1;1;"},
+      {"kitty", "\x1b_Ga=T,f=100,"},
+      {"iterm", "\x1b]1337;File=inline=1;"},
+      // A block element, U+2580 to U+25BF.
+      {"symbols", "\xe2\x96"},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=terminal", std::string("ARMSIM_TERMINAL=") + c.mode}});
+    ASSERT_TRUE(armsim.started());
+    // What armsim writes, as the pane gets it.
+    const std::string raw = armsim.folder() + "/output.raw";
+    ASSERT_EQ(armsim.Tmux({"pipe-pane", "-o", "-t", "armsim:0", "cat > " + raw}).status, 0);
+    ASSERT_TRUE(Eventually([&] { return !Trimmed(ReadFile(armsim.folder() + "/pid.txt")).empty(); }, kStartTimeout));
+    // A resize makes it draw again, now that the pipe is there.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(armsim.Tmux({"resize-window", "-t", "armsim", "-x", "100", "-y", "30"}).status, 0);
+    EXPECT_TRUE(Eventually([&] { return ReadFile(raw).find(c.introducer) != std::string::npos; }, kScreenTimeout));
+    ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+    EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+    EXPECT_EQ(armsim.Mode(), "0 1");
+  }
+}
+
+TEST(Terminal, IdleTakesNoProcessorTime) {
+  ArmsimInTmux armsim(kPlain);
+  ASSERT_TRUE(armsim.started());
+  ASSERT_TRUE(armsim.WaitForStart());
+  const pid_t pid = armsim.Pid();
+  const auto ticks = [&] {
+    const std::vector<std::string> lines = ReadLines("/proc/" + std::to_string(pid) + "/stat");
+    if (lines.empty()) return -1L;
+    long utime = -1;
+    long stime = -1;
+    const size_t close = lines[0].rfind(')');
+    if (std::sscanf(lines[0].c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime,
+                    &stime) != 2) {
+      return -1L;
+    }
+    return utime + stime;
+  };
+  const long before = ticks();
+  ASSERT_GE(before, 0);
+  constexpr int kSeconds = 3;
+  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+  const long after = ticks();
+  ASSERT_GE(after, before);
+  const double share = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK) * kSeconds);
+  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
+  EXPECT_LT(share, 0.02);
+  ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+  EXPECT_EQ(armsim.WaitForStatus(), 0);
+}
+
+// Without tmux: what is not a terminal, and a bad setting.
+TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
+  struct NoTerminalCase {
+    std::vector<std::string> settings;
+    int status;
+    std::vector<const char*> named;  // what the line must name
+  };
+  const NoTerminalCase cases[] = {
+      {{"ARMSIM_VIDEO=terminal"}, 1, {"standard input is not a terminal", "ARMSIM_VIDEO=headless"}},
+      // Neither a display nor terminals: both ways to run are named.
+      {{}, 1, {"ARMSIM_VIDEO=terminal", "ARMSIM_VIDEO=headless"}},
+      {{"ARMSIM_VIDEO=terminal", "ARMSIM_TERMINAL=ascii"}, 2, {"ARMSIM_TERMINAL"}},
+  };
+  for (const NoTerminalCase& c : cases) {
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), c.settings.begin(), c.settings.end());
+    argv.push_back(ARMSIM_BINARY);
+    const ToolResult result = RunTool(argv, "\x1b");
+    EXPECT_EQ(result.status, c.status) << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    for (const char* name : c.named) EXPECT_NE(result.output.find(name), std::string::npos) << result.output;
+  }
+}
+
+}  // namespace
