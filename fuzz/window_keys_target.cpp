@@ -29,27 +29,12 @@ namespace {
 using platform::KeyPress;
 using platform::WindowCommand;
 
-struct ExtendedKey {
-  SDL_Scancode key;
-  uint8_t scan;
-};
-
-// The extended keys and their scan codes, as the keyboard delivers them.
-constexpr ExtendedKey kExtendedKeys[] = {
-    {SDL_SCANCODE_F1, 59},      {SDL_SCANCODE_F2, 60},       {SDL_SCANCODE_F3, 61},     {SDL_SCANCODE_F4, 62},
-    {SDL_SCANCODE_F5, 63},      {SDL_SCANCODE_F6, 64},       {SDL_SCANCODE_F7, 65},     {SDL_SCANCODE_F8, 66},
-    {SDL_SCANCODE_F9, 67},      {SDL_SCANCODE_F10, 68},      {SDL_SCANCODE_F11, 133},   {SDL_SCANCODE_F12, 134},
-    {SDL_SCANCODE_HOME, 71},    {SDL_SCANCODE_UP, 72},       {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_LEFT, 75},
-    {SDL_SCANCODE_RIGHT, 77},   {SDL_SCANCODE_END, 79},      {SDL_SCANCODE_DOWN, 80},   {SDL_SCANCODE_PAGEDOWN, 81},
-    {SDL_SCANCODE_INSERT, 82},  {SDL_SCANCODE_DELETE, 83},
-};
-
 // The scan code of each key in the table, by its SDL scan code; 0 for the
 // keys that are not in it.
 const std::array<uint8_t, SDL_NUM_SCANCODES>& ScanCodes() {
   static const std::array<uint8_t, SDL_NUM_SCANCODES> scans = [] {
     std::array<uint8_t, SDL_NUM_SCANCODES> table = {};
-    for (const ExtendedKey& extended : kExtendedKeys) table[extended.key] = extended.scan;
+    for (const platform::WindowExtendedKey& extended : platform::kWindowExtendedKeys) table[extended.key] = extended.scan;
     return table;
   }();
   return scans;
@@ -58,14 +43,14 @@ const std::array<uint8_t, SDL_NUM_SCANCODES>& ScanCodes() {
 bool IsScanCode(uint8_t scan) {
   static const std::array<bool, 256> known = [] {
     std::array<bool, 256> table = {};
-    for (const ExtendedKey& extended : kExtendedKeys) table[extended.scan] = true;
+    for (const platform::WindowExtendedKey& extended : platform::kWindowExtendedKeys) table[extended.scan] = true;
     return table;
   }();
   return known[scan];
 }
 
 // Ctrl+A to Ctrl+Z, Backspace, Tab, Enter, Escape: 1 to 27.
-bool IsControlCode(uint8_t code) { return code >= 1 && code <= 27; }
+bool IsControlCode(uint8_t code) { return code >= platform::kKeyCtrlA && code <= platform::kKeyEscape; }
 
 bool IsPrintable(char c) { return c >= 32 && c < 127; }
 

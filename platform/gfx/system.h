@@ -10,8 +10,8 @@
 namespace platform {
 
 // Where the stroked fonts are looked for after the folder that initgraph
-// names: where Debian's hershey-fonts-data puts them.
-constexpr const char* kSystemFontFolder = "/usr/share/hershey-fonts";
+// names: where Debian's hershey-fonts-data puts them (CMakeLists.txt).
+constexpr const char* kSystemFontFolder = ARMSIM_FONT_FOLDER;
 
 // A file opened later must never take the number of a closed standard
 // stream: the headless keyboard would read it as keys, and warnings would

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/screen/key_codes.h"
+
 namespace platform {
 
 namespace {
-
-constexpr uint8_t kEscape = 27;
 
 // A ring of codes; when it is full the newest codes are dropped, as a full
 // keyboard buffer did.
@@ -39,7 +39,7 @@ void EndKeys() { ended = true; }
 bool KeyWaiting() { return count != 0 || ended; }
 
 uint8_t TakeKey() {
-  if (count == 0) return kEscape;
+  if (count == 0) return kKeyEscape;
   const uint8_t code = queue[head];
   head = (head + 1) % kQueueSize;
   --count;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/gfx/system.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSystemFonts = "/usr/share/hershey-fonts/";
+const std::string kSystemFonts = std::string(platform::kSystemFontFolder) + "/";
 const std::string kRight("\x00\x4d", 2);
 const std::string kEscape = "\x1b";
 

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 
-const std::string kDebianFolder = "/usr/share/hershey-fonts/";
+const std::string kDebianFolder = std::string(platform::kSystemFontFolder) + "/";
 
 const Glyph& GlyphOf(const Font& font, char c) { return font.glyphs[static_cast<size_t>(c - kFirstGlyph)]; }
 

@@ -183,8 +183,8 @@ struct Fonts {
 TEST(RandomDrawing, RasterisersWriteOnlyInsideTheClipRectangle) {
   Fonts fonts;
   std::string error;
-  ASSERT_TRUE(platform::LoadFont("/usr/share/hershey-fonts/rowmant.jhf", fonts.triplex, error)) << error;
-  ASSERT_TRUE(platform::LoadFont("/usr/share/hershey-fonts/futural.jhf", fonts.sansSerif, error)) << error;
+  ASSERT_TRUE(platform::LoadFont(std::string(platform::kSystemFontFolder) + "/rowmant.jhf", fonts.triplex, error)) << error;
+  ASSERT_TRUE(platform::LoadFont(std::string(platform::kSystemFontFolder) + "/futural.jhf", fonts.sansSerif, error)) << error;
 
   std::array<uint8_t, kGuardSize> guards;
   guards.fill(kGuard);

@@ -228,7 +228,7 @@ TEST_F(Text, ClampStatusFitsItsButtonAndReads) {
 TEST(TextMemo, DrawsWhatTheTextDrawsWithoutOne) {
   platform::Font font;
   std::string error;
-  ASSERT_TRUE(platform::LoadFont("/usr/share/hershey-fonts/futural.jhf", font, error)) << error;
+  ASSERT_TRUE(platform::LoadFont(std::string(platform::kSystemFontFolder) + "/futural.jhf", font, error)) << error;
   platform::Page page{};
   platform::Page otherPage{};
   const platform::Rect controlArea = {4, 279, 636, 346};

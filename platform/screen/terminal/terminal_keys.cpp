@@ -1,31 +1,14 @@
 #include "platform/screen/terminal/terminal_keys.h"
 
+#include "platform/screen/key_codes.h"
+
 namespace platform {
 
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kEscapeCode = 27;
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kDel = 0x7F;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kEnter = 13;
-
-// Scan codes of the extended keys.
-constexpr uint8_t kF1 = 59;  // F1-F10 are 59-68
-constexpr uint8_t kF11 = 133;
-constexpr uint8_t kF12 = 134;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgDn = 81;
-constexpr uint8_t kInsert = 82;
-constexpr uint8_t kDelete = 83;
 
 // The bytes of an escape sequence, as ECMA-48 has them.
 bool IsParameter(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
@@ -36,16 +19,16 @@ bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 // ESC [ 1 ; 5 A); 0 for none.
 uint8_t LetterKey(uint8_t final) {
   switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF1 + 1;
-    case 'R': return kF1 + 2;
-    case 'S': return kF1 + 3;
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': return kScanF1;
+    case 'Q': return kScanF1 + 1;
+    case 'R': return kScanF1 + 2;
+    case 'S': return kScanF1 + 3;
     default: return 0;
   }
 }
@@ -54,16 +37,16 @@ uint8_t LetterKey(uint8_t final) {
 // the same numbers in ^, @ or $ with Ctrl or Shift held. 0 for none.
 uint8_t NumberedKey(int number) {
   switch (number) {
-    case 1: case 7: return kHome;  // 7 and 8: rxvt
-    case 2: return kInsert;
-    case 3: return kDelete;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(kF1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(kF1 + 5 + number - 17);
-    case 23: return kF11;
-    case 24: return kF12;
+    case 1: case 7: return kScanHome;  // 7 and 8: rxvt
+    case 2: return kScanInsert;
+    case 3: return kScanDelete;
+    case 4: case 8: return kScanEnd;
+    case 5: return kScanPageUp;
+    case 6: return kScanPageDown;
+    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(kScanF1 + number - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(kScanF1 + 5 + number - 17);
+    case 23: return kScanF11;
+    case 24: return kScanF12;
     default: return 0;
   }
 }
@@ -73,7 +56,7 @@ uint8_t NumberedKey(int number) {
 uint8_t KeypadCharacter(uint8_t final) {
   if (final >= 'p' && final <= 'y') return static_cast<uint8_t>('0' + final - 'p');
   switch (final) {
-    case 'M': return kEnter;
+    case 'M': return kKeyEnter;
     case 'j': return '*';
     case 'k': return '+';
     case 'l': return ',';
@@ -119,7 +102,7 @@ void TerminalKeys::Feed(std::string_view bytes, std::string& codes) {
 }
 
 void TerminalKeys::Expire(std::string& codes) {
-  if (state_ == State::kEscape) codes += static_cast<char>(kEscapeCode);
+  if (state_ == State::kEscape) codes += static_cast<char>(kKeyEscape);
   state_ = State::kGround;
   parameters_.clear();
 }
@@ -128,9 +111,9 @@ void TerminalKeys::Ground(uint8_t byte, std::string& codes) {
   if (byte == kEsc) {
     state_ = State::kEscape;
   } else if (byte == kCtrlC) {
-    codes += static_cast<char>(kEscapeCode);
+    codes += static_cast<char>(kKeyEscape);
   } else if (byte == kDel) {
-    codes += static_cast<char>(kBackspace);
+    codes += static_cast<char>(kKeyBackspace);
   } else if ((byte >= 1 && byte <= 26) || (byte >= 0x20 && byte < kDel)) {
     // Ctrl+A...Z (Tab, Enter and Ctrl+H among them) and printable ASCII.
     codes += static_cast<char>(byte);
@@ -153,7 +136,7 @@ void TerminalKeys::Byte(uint8_t byte, std::string& codes) {
         state_ = State::kSs3;
       } else if (byte == kEsc) {
         // Escape pressed twice: the first one was on its own.
-        codes += static_cast<char>(kEscapeCode);
+        codes += static_cast<char>(kKeyEscape);
       } else {
         // Alt with a key: the key.
         state_ = State::kGround;
@@ -181,7 +164,7 @@ void TerminalKeys::Byte(uint8_t byte, std::string& codes) {
     case State::kCsiLinux:
       state_ = State::kGround;
       if (byte >= 'A' && byte <= 'E') {
-        Extended(static_cast<uint8_t>(kF1 + byte - 'A'), codes);
+        Extended(static_cast<uint8_t>(kScanF1 + byte - 'A'), codes);
       } else if (byte < 0x20 || byte >= kDel) {
         Byte(byte, codes);
       }
@@ -219,7 +202,7 @@ void TerminalKeys::EndCsi(uint8_t final, std::string& codes) {
     if (const uint8_t key = NumberedKey(FirstNumber(parameters_)); key != 0) Extended(key, codes);
   } else if (final == 'Z') {
     // Shift+Tab: Tab, as in the window.
-    codes += static_cast<char>(kTab);
+    codes += static_cast<char>(kKeyTab);
   }
 }
 

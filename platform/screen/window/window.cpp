@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/raster/convert.h"
+#include "platform/screen/key_codes.h"
 #include "platform/screen/keyqueue.h"
 #include "platform/record/png_file.h"
 #include "platform/report/report.h"
@@ -54,7 +55,6 @@ constexpr int kMinWindowHeight = 120;
 // How long kbhit may wait for an event: short enough that no one notices,
 // long enough that the polling program sleeps nearly all the time.
 constexpr Uint32 kIdleWaitMs = 20;
-constexpr uint8_t kEscape = 27;
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
 std::string SdlError() {
@@ -198,7 +198,7 @@ class Window final : public Screen {
         if (SDL_WaitEvent(&event) == 0) {
           Report("the window stopped delivering events (" + SdlError() + "); leaving");
           closed_ = true;
-          PushKey(kEscape);
+          PushKey(kKeyEscape);
           return;
         }
         Handle(event, pending);
@@ -218,7 +218,7 @@ class Window final : public Screen {
     // Once the window is closed every request for keys gets an Escape, so
     // that it is not lost behind a full key queue.
     if (closed_) {
-      PushKey(kEscape);
+      PushKey(kKeyEscape);
       pending.key = true;
     }
   }
