@@ -385,4 +385,6 @@ void SetCaption(const std::string& text) {
   if (session.screen != nullptr) session.screen->SetCaption(caption);
 }
 
+const std::string& Caption() { return caption; }
+
 }  // namespace platform

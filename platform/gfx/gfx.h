@@ -49,5 +49,6 @@ namespace platform {
 // under the terminal's picture, the page's key bar). Kept until changed,
 // across sessions.
 void SetCaption(const std::string& text);
+const std::string& Caption();
 
 }  // namespace platform

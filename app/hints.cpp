@@ -1,0 +1,87 @@
+#include "app/hints.h"
+
+#include <string>
+
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/keyboard.h"
+
+namespace {
+
+using platform::PadButton;
+
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kSpace = 32;
+constexpr uint8_t kExtended = 0;
+constexpr uint8_t kLeftArrow = 75;
+constexpr uint8_t kRightArrow = 77;
+
+// The joint selected as the event loop has read the keys so far, and as the
+// codes a gamepad has typed since will leave it.
+int16_t selected = 3;
+int16_t typedSelection = 3;
+// The code just delivered was the 0 of an extended key: the next one is its
+// scan code, which Modify reads, never a digit for the loop.
+bool scanCodeNext = false;
+
+uint8_t Digit(int16_t joint) { return static_cast<uint8_t>('0' + joint); }
+
+void ShowCaption() {
+  platform::SetCaption("joint " + std::to_string(selected) + " · 1 2 3 select · ← → turn · Space clamp · Esc quit");
+}
+
+// The event loop's reading of the codes, as far as the selected joint goes.
+void Follow(int code) {
+  if (scanCodeNext) {
+    scanCodeNext = false;
+    return;
+  }
+  if (code == kExtended) {
+    scanCodeNext = true;
+  } else if (code >= Digit(1) && code <= Digit(3)) {
+    const auto joint = static_cast<int16_t>(code - '0');
+    typedSelection = joint;
+    if (joint == selected) return;
+    selected = joint;
+    ShowCaption();
+  }
+}
+
+// One mapping for every screen that has gamepads: the D-pad and the left
+// stick turn, the shoulders select the joint before and after the selected
+// one (1, 2, 3, then 1 again), X, Y and B (west, north, east) select joints
+// 1, 2 and 3, A (south) opens or closes the clamp, Start or Back leaves.
+int PadCodes(PadButton button, uint8_t codes[2]) {
+  const auto select = [&](int16_t joint) {
+    typedSelection = joint;
+    codes[0] = Digit(joint);
+    return 1;
+  };
+  switch (button) {
+    case platform::kPadLeft:
+    case platform::kPadRight:
+      codes[0] = kExtended;
+      codes[1] = button == platform::kPadLeft ? kLeftArrow : kRightArrow;
+      return 2;
+    case platform::kPadLeftShoulder: return select(static_cast<int16_t>(typedSelection == 1 ? 3 : typedSelection - 1));
+    case platform::kPadRightShoulder: return select(static_cast<int16_t>(typedSelection == 3 ? 1 : typedSelection + 1));
+    case platform::kPadWest: return select(1);
+    case platform::kPadNorth: return select(2);
+    case platform::kPadEast: return select(3);
+    case platform::kPadSouth: codes[0] = kSpace; return 1;
+    case platform::kPadStart:
+    case platform::kPadBack: codes[0] = kEscape; return 1;
+    case platform::kPadButtonCount: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void StartHints(int16_t arm) {
+  selected = arm;
+  typedSelection = arm;
+  scanCodeNext = false;
+  platform::SetKeyObserver(Follow);
+  platform::SetPadMap(PadCodes);
+  ShowCaption();
+}

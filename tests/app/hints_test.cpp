@@ -1,0 +1,95 @@
+// The words beside the screen and the gamepad's keys: they follow the codes
+// as the event loop reads them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/hints.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/keyboard.h"
+#include "platform/screen/keyqueue.h"
+
+namespace {
+
+using platform::PadButton;
+
+class Hints : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetKeySource(nullptr);
+    platform::ClearKeys();
+    StartHints(3);
+  }
+  void TearDown() override {
+    platform::SetKeyObserver(nullptr);
+    platform::SetPadMap(nullptr);
+  }
+  // Types the codes and reads them all back, as the loop would.
+  static void Deliver(const std::vector<int>& codes) {
+    for (const int code : codes) platform::PushKey(static_cast<uint8_t>(code));
+    for (size_t i = 0; i < codes.size(); ++i) getch();
+  }
+  static std::string Joint() { return platform::Caption().substr(0, 7); }
+  // The codes that a press of the button types.
+  static std::vector<int> Press(PadButton button) {
+    platform::ClearKeys();
+    platform::PushPad(button);
+    std::vector<int> codes;
+    while (platform::KeyWaiting()) codes.push_back(getch());
+    return codes;
+  }
+};
+
+TEST_F(Hints, TheCaptionNamesTheKeysAndTheJointSelected) {
+  EXPECT_EQ(platform::Caption(), "joint 3 · 1 2 3 select · ← → turn · Space clamp · Esc quit");
+  struct Case {
+    std::vector<int> codes;
+    std::string joint;
+  };
+  const Case cases[] = {
+      {{'1'}, "joint 1"},
+      {{'2', ' ', 0, 77}, "joint 2"},
+      // The scan code after a 0 is Modify's, never a digit for the loop.
+      {{0, '3'}, "joint 2"},
+      {{0, 0, '1'}, "joint 1"},
+      {{'3', 0, 75, '2'}, "joint 2"},
+      {{'4', 177, 'K'}, "joint 2"},
+  };
+  for (const Case& c : cases) {
+    Deliver(c.codes);
+    EXPECT_EQ(Joint(), c.joint);
+  }
+}
+
+TEST_F(Hints, APadTypesTheProgramsKeys) {
+  EXPECT_EQ(Press(platform::kPadLeft), (std::vector<int>{0, 75}));
+  EXPECT_EQ(Press(platform::kPadRight), (std::vector<int>{0, 77}));
+  EXPECT_EQ(Press(platform::kPadSouth), (std::vector<int>{' '}));
+  EXPECT_EQ(Press(platform::kPadStart), (std::vector<int>{27}));
+  EXPECT_EQ(Press(platform::kPadBack), (std::vector<int>{27}));
+  EXPECT_EQ(Press(platform::kPadWest), (std::vector<int>{'1'}));
+  EXPECT_EQ(Press(platform::kPadNorth), (std::vector<int>{'2'}));
+  EXPECT_EQ(Press(platform::kPadEast), (std::vector<int>{'3'}));
+  EXPECT_TRUE(Press(platform::kPadButtonCount).empty());
+}
+
+// The shoulders step from the joint selected, also from one that a key or
+// another button selected, and from one the loop has not read yet.
+TEST_F(Hints, TheShouldersSelectTheJointBeforeAndAfterInTurn) {
+  EXPECT_EQ(Press(platform::kPadRightShoulder), (std::vector<int>{'1'}));
+  EXPECT_EQ(Press(platform::kPadRightShoulder), (std::vector<int>{'2'}));
+  EXPECT_EQ(Press(platform::kPadLeftShoulder), (std::vector<int>{'1'}));
+  EXPECT_EQ(Press(platform::kPadLeftShoulder), (std::vector<int>{'3'}));
+  Deliver({'2'});
+  EXPECT_EQ(Press(platform::kPadRightShoulder), (std::vector<int>{'3'}));
+  platform::ClearKeys();
+  platform::PushPad(platform::kPadRightShoulder);
+  platform::PushPad(platform::kPadRightShoulder);
+  EXPECT_EQ(getch(), '1');
+  EXPECT_EQ(getch(), '2');
+  EXPECT_EQ(Joint(), "joint 2");
+}
+
+}  // namespace
