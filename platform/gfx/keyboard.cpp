@@ -17,13 +17,13 @@ void SetKeyObserver(KeyObserver watcher) { observer = watcher; }
 
 int kbhit() {
   using namespace platform;
-  if (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(false);
+  if (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(Wait{});
   return KeyWaiting();
 }
 
 int getch() {
   using namespace platform;
-  while (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(true);
+  while (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(Wait{.forKey = true});
   // With no key source an empty queue is the end of input.
   const int code = TakeKey();
   if (observer != nullptr) observer(code);

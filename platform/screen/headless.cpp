@@ -22,9 +22,9 @@ class Headless final : public Screen {
  public:
   void Show(const Page&, const Palette&, const Changes&, int) override {}
 
-  // Waits for the next byte whether or not `wait` is set: with no input yet
+  // Waits for the next byte however long `wait` allows: with no input yet
   // there is nothing else to do, and blocking costs no processor time.
-  void Pump(bool) override {
+  void Pump(const Wait&) override {
     uint8_t byte = 0;
     ssize_t got = 0;
     do {

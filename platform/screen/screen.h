@@ -6,12 +6,23 @@
 // The graphics service chooses among them and calls them; a screen never
 // calls the graphics service, only the hooks it was given.
 
+#include <chrono>
 #include <string>
 
 #include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 
 namespace platform {
+
+// How long a screen's Pump may wait.
+struct Wait {
+  using Clock = std::chrono::steady_clock;
+  // Until a key has come; else until anything has (a key, a resize, an
+  // expose, a signal), so that the caller can look again.
+  bool forKey = false;
+  // And never past this.
+  Clock::time_point until = Clock::time_point::max();
+};
 
 class Screen {
  public:
@@ -23,10 +34,10 @@ class Screen {
   // shown that is no frame (the blank screen at the start, a new background
   // colour).
   virtual void Show(const Page& page, const Palette& palette, const Changes& shown, int frame) = 0;
-  // Moves the keys that have come into the key queue. With `wait`, returns
-  // only once at least one key has come; without, it returns at once when
-  // nothing has.
-  virtual void Pump(bool wait) = 0;
+  // Handles what has come from the device (keys into the key queue, a
+  // resize, an expose), waiting as `wait` says when nothing has. Sleeps
+  // while it waits: nothing of the program needs a timer.
+  virtual void Pump(const Wait& wait) = 0;
   // The words the program wants shown around the picture (the keys, the
   // selected joint), where the screen has room for them.
   virtual void SetCaption(const std::string&) {}

@@ -77,9 +77,9 @@ class Canvas final : public Screen {
 
   void SetCaption(const std::string& text) override { CaptionOnPage(text.c_str()); }
 
-  void Pump(bool wait) override {
+  void Pump(const Wait& wait) override {
     if (Take() > 0) return;
-    WaitForKey(wait ? kForever : kIdleWaitMs);
+    WaitForKey(wait.forKey ? kForever : kIdleWaitMs);
     Take();
   }
 

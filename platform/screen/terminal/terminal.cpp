@@ -278,7 +278,9 @@ class Terminal final : public Screen {
     Write(out_);
   }
 
-  void Pump(bool wait) override {
+  // For now a wait for anything ends after kIdleWaitMs at most.
+  void Pump(const Wait& how) override {
+    const bool wait = how.forKey;
     for (;;) {
       CheckSignals();
       if (endAsked) {

@@ -185,7 +185,9 @@ class Window final : public Screen {
     Present();
   }
 
-  void Pump(bool wait) override {
+  // For now a wait for anything ends after kIdleWaitMs at most.
+  void Pump(const Wait& how) override {
+    const bool wait = how.forKey;
     Pending pending;
     Drain(pending);
     SDL_Event event;
