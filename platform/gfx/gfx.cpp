@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gfx/choose_screen.h"
+#include "platform/gfx/keyboard.h"
 #include "platform/gfx/settings.h"
 #include "platform/gfx/system.h"
 #include "platform/raster/changes.h"
@@ -95,6 +96,7 @@ struct Session {
   bool recording = false;
   bool writeFailed = false;  // a frame or the screenshot could not be written
   int framesShown = 0;       // setvisualpage calls so far
+  int64_t lastKeyMs = 0;     // the time of the key that getch delivered last
 };
 
 // The words the program wants shown around the picture; kept across
@@ -183,8 +185,11 @@ const Changes& ShowVisualPage(int frame) {
 // nothing else will close it once the display is lost.
 void StopRecordingForGood() {
   std::string ignored;
-  StopRecording(ignored);
+  StopRecording(KeyClockTime(KeyClockNow()), ignored);
 }
+
+// Every code that getch delivers, with its time on the session's clock.
+void KeyDelivered(int, int64_t ms) { session.lastKeyMs = ms; }
 
 // --- The steps of initgraph ---
 
@@ -202,6 +207,7 @@ void EnterTheMode(const char* path) {
   session.fontFolder = path == nullptr ? "" : path;
   session.writeFailed = false;
   session.framesShown = 0;
+  session.lastKeyMs = 0;
 }
 
 // The paths that the session writes, found wrong before it begins.
@@ -226,6 +232,7 @@ void OpenTheScreen() {
   session.screen = OpenScreen(session.settings, error);
   if (session.screen == nullptr) Fail(kNoScreenStatus, error);
   SetLostDisplayHook(StopRecordingForGood);
+  SetKeyRecorder(KeyDelivered);
   ClearKeys();
   SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
   if (!caption.empty()) session.screen->SetCaption(caption);
@@ -251,12 +258,15 @@ void closegraph() {
     Report(error);
     session.writeFailed = true;
   }
-  if (!StopRecording(error)) {
+  // The last page left the screen with the key that ended the session.
+  if (!StopRecording(KeyClockTime(session.lastKeyMs), error)) {
     Report(error);
     session.writeFailed = true;
   }
+  if (session.screen != nullptr && session.screen->WriteFailed()) session.writeFailed = true;
   session.recording = false;
   SetKeySource(nullptr);
+  SetKeyRecorder(nullptr);
   SetLostDisplayHook(nullptr);
   session.screen.reset();
   if (session.writeFailed) std::exit(kWriteFailedStatus);
@@ -276,9 +286,14 @@ void setvisualpage(int page) {
   DrawHeldOutline();
   state.visualPage = page;
   const Changes& changes = ShowVisualPage(++session.framesShown);
+  // The session's clock starts with the first frame. A frame's time is that
+  // of the key that brought it about, so that a session played back from
+  // its keys records the same delays as when it was typed.
+  if (session.framesShown == 1) StartKeyClock(KeyClock::now());
+  const KeyClock::time_point shownAt = KeyClockTime(session.framesShown == 1 ? 0 : session.lastKeyMs);
   if (session.recording) {
     std::string error;
-    if (!RecordFrame(shownPages.now(), state.palette, changes, page, error)) {
+    if (!RecordFrame(shownPages.now(), state.palette, changes, page, shownAt, error)) {
       // The frames written so far stay; the session goes on unrecorded and
       // ends with a failing status.
       Report(error + "; recording stopped");

@@ -31,11 +31,11 @@ bool StartRecording(const std::string&, FrameTimes, std::string& error) {
   return false;
 }
 
-bool RecordFrame(const Page&, const Palette&, const Changes&, int, std::string& error) {
+bool RecordFrame(const Page&, const Palette&, const Changes&, int, RecordingClock::time_point, std::string& error) {
   error = kNoFiles;
   return false;
 }
 
-bool StopRecording(std::string&) { return true; }
+bool StopRecording(RecordingClock::time_point, std::string&) { return true; }
 
 }  // namespace platform

@@ -28,19 +28,19 @@ bool StartRecording(const std::string& path, FrameTimes times, std::string& erro
 }
 
 bool RecordFrame(const Page& page, const Palette& palette, const Changes& shown, int pageNumber,
-                 std::string& error) {
+                 RecordingClock::time_point shownAt, std::string& error) {
   if (recording == nullptr) return true;
-  if (recording->Add(page, palette, shown, pageNumber, RecordingClock::now(), error)) return true;
+  if (recording->Add(page, palette, shown, pageNumber, shownAt, error)) return true;
   // What the failed frame left is the recording's to undo; it ends here.
   std::string ignored;
-  recording->Finish(RecordingClock::now(), ignored);
+  recording->Finish(shownAt, ignored);
   recording.reset();
   return false;
 }
 
-bool StopRecording(std::string& error) {
+bool StopRecording(RecordingClock::time_point endedAt, std::string& error) {
   if (recording == nullptr) return true;
-  const bool finished = recording->Finish(RecordingClock::now(), error);
+  const bool finished = recording->Finish(endedAt, error);
   recording.reset();
   return finished;
 }

@@ -18,17 +18,19 @@ enum class FrameTimes { kMeasured, kFixed };
 
 // Found out here, before the session begins: a path that cannot be written.
 bool StartRecording(const std::string& path, FrameTimes times, std::string& error);
-// Records the page just shown; `shown` says what differs from the page shown
-// before. On failure the recording stops, and what was recorded before this
-// frame stays readable.
+using RecordingClock = std::chrono::steady_clock;
+
+// Records the page just shown, which came on screen at `shownAt`; `shown`
+// says what differs from the page shown before (a recording's own first
+// frame is whole whatever it says). On failure the recording stops, and
+// what was recorded before this frame stays readable.
 bool RecordFrame(const Page& page, const Palette& palette, const Changes& shown, int pageNumber,
-                 std::string& error);
-// Ends the recording; false where its last write failed. Nothing is lost of
-// the frames before.
-bool StopRecording(std::string& error);
+                 RecordingClock::time_point shownAt, std::string& error);
+// Ends the recording, the last page having left the screen at `endedAt`;
+// false where its last write failed. Nothing is lost of the frames before.
+bool StopRecording(RecordingClock::time_point endedAt, std::string& error);
 
 // One kind of recording, as the functions above drive it.
-using RecordingClock = std::chrono::steady_clock;
 
 class Recording {
  public:
