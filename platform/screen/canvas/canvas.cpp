@@ -16,6 +16,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -27,9 +28,6 @@ namespace platform {
 
 namespace {
 
-// How long kbhit may wait for a key. A key ends the wait at once; the limit
-// only lets the program's loop come round now and then, as in the window.
-constexpr int kIdleWaitMs = 100;
 constexpr int kForever = -1;
 // Codes taken from the page in one go; more wait for the next call.
 constexpr int kKeyBatch = 64;
@@ -64,6 +62,14 @@ uint32_t CanvasPixel(uint32_t rgb) {
   return 0xFF000000u | blue << 16 | green << 8 | red;
 }
 
+// The milliseconds from now to `until`, rounded up; kForever for none.
+int TimeoutMs(Wait::Clock::time_point until) {
+  if (until == Wait::Clock::time_point::max()) return kForever;
+  const auto left = until - Wait::Clock::now();
+  if (left <= Wait::Clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
 class Canvas final : public Screen {
  public:
   ~Canvas() override { EndOnPage(); }
@@ -79,7 +85,9 @@ class Canvas final : public Screen {
 
   void Pump(const Wait& wait) override {
     if (Take() > 0) return;
-    WaitForKey(wait.forKey ? kForever : kIdleWaitMs);
+    // Nothing but a key can come here: a wait for anything is a wait for a
+    // key, up to the deadline where there is one.
+    WaitForKey(TimeoutMs(wait.until));
     Take();
   }
 
