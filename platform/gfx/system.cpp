@@ -21,7 +21,10 @@ void KeepStandardStreamsOpen() {
 
 std::string FindFontFile(const std::string& folder, const char* file) {
   const std::string local = folder.empty() ? file : folder + "/" + file;
-  if (access(local.c_str(), F_OK) == 0) return local;
+  // A folder or a pipe of that name is no font: it is passed over, as a
+  // missing file is.
+  struct stat info {};
+  if (stat(local.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return local;
   return std::string(kSystemFontFolder) + "/" + file;
 }
 

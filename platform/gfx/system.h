@@ -19,9 +19,9 @@ constexpr const char* kSystemFontFolder = ARMSIM_FONT_FOLDER;
 // that reading it is the end of input and writing to it goes nowhere.
 void KeepStandardStreamsOpen();
 
-// The font file `file` in the first place that has it: `folder` ("" for the
-// current one), then kSystemFontFolder, which the failure names where
-// neither has it.
+// The font file `file` in the first place that has it as a plain file:
+// `folder` ("" for the current one), then kSystemFontFolder, which the
+// failure names where neither has it.
 std::string FindFontFile(const std::string& folder, const char* file);
 
 // Reads and parses a font file. Only a plain file is read, never waiting (a

@@ -92,6 +92,11 @@ const std::vector<Damage> kDamages = {
        while (text.size() <= 64 * 1024) text += good;
        WriteFile(path, text);
      }},
+};
+
+// What is no font file at all, only named like one: looked past, as a file
+// that is missing is.
+const std::vector<Damage> kNoFiles = {
     {"a folder of that name", [](const std::string& path, const std::string&) { fs::create_directory(path); }},
     // Nobody writes to it: reading would wait for ever.
     {"a named pipe of that name", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0644); }},
@@ -153,6 +158,22 @@ TEST_F(DamagedFont, IsOneWarningAndTheRestOfTheScreenIsDrawn) {
       }
       EXPECT_EQ(stray, 0);
       for (size_t i = 0; i < lost.size(); ++i) EXPECT_GT(lost[i], 0) << "text box " << i << " still drawn";
+      fs::remove_all(folder);
+    }
+  }
+}
+
+TEST_F(DamagedFont, WhatIsNoPlainFileIsPassedOverForTheSystemsFont) {
+  for (const FontFile& font : kFontFiles) {
+    for (const Damage& damage : kNoFiles) {
+      SCOPED_TRACE(std::string(font.name) + ": " + damage.name);
+      const std::string folder = MakeTempFolder();
+      damage.make(folder + "/" + font.name, "");
+      const RunResult run =
+          RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_SCREENSHOT", "shot.png"}}, kKeys, folder);
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(run.errors, "");
+      EXPECT_TRUE(LoadPng(folder + "/shot.png").pixels == whole.pixels) << "the texts drawn as always";
       fs::remove_all(folder);
     }
   }
