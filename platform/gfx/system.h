@@ -1,7 +1,7 @@
 #pragma once
 // What the graphics service asks of the operating system, kept in one small
 // file: the standard streams, the font files and where they are looked for,
-// whether a file can be written.
+// whether a file can be written or a folder recorded into.
 
 #include <string>
 
@@ -29,7 +29,12 @@ std::string FindFontFile(const std::string& folder, const char* file);
 // reason in `error` otherwise.
 bool LoadFont(const std::string& path, Font& font, std::string& error);
 
-// Whether a file can be created or replaced at `path`; if not, why.
-bool Writable(const std::string& path, std::string& reason);
+// Whether a file can be created or replaced at `path`, the folders missing
+// along it made first; if not, why, in the system's words ("Is a
+// directory", "Not a directory", "Permission denied").
+bool CanWriteFile(const std::string& path, std::string& reason);
+// Whether frames can be recorded into the folder at `folder`: one that is
+// there and can be written, or one that can be made.
+bool CanRecordInto(const std::string& folder, std::string& reason);
 
 }  // namespace platform

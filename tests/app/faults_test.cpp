@@ -275,17 +275,19 @@ TEST(UnwritablePath, AScreenshotThatCannotBeWrittenKeepsTheSessionsFrames) {
     const char* screenshot;
     void (*prepare)(const std::string& folder);
     bool beforeTheSession;  // found out at start-up
+    const char* reason;     // in the system's words
   };
   std::vector<Case> cases = {
-      {"a missing folder", "missing/shot.png", [](const std::string&) {}, true},
+      {"a folder under a file", "plain/shot.png",
+       [](const std::string& folder) { WriteFile(folder + "/plain", "a file"); }, true, "Not a directory"},
       {"a folder where the file should be", "shot.png",
-       [](const std::string& folder) { fs::create_directory(folder + "/shot.png"); }, false},
+       [](const std::string& folder) { fs::create_directory(folder + "/shot.png"); }, true, "Is a directory"},
   };
   // A full file system, as far as writing goes.
   if (fs::exists("/dev/full")) {
     cases.push_back({"a link to a full device", "shot.png",
                      [](const std::string& folder) { fs::create_symlink("/dev/full", folder + "/shot.png"); },
-                     false});
+                     false, "No space left on device"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,6 +299,7 @@ TEST(UnwritablePath, AScreenshotThatCannotBeWrittenKeepsTheSessionsFrames) {
     EXPECT_NE(session.run.status, 0);
     EXPECT_EQ(Lines(session.run.errors), 1) << session.run.errors;
     EXPECT_NE(session.run.errors.find(c.screenshot), std::string::npos) << session.run.errors;
+    EXPECT_NE(session.run.errors.find(c.reason), std::string::npos) << session.run.errors;
     if (c.beforeTheSession) {
       EXPECT_EQ(session.run.inputRead, 0);
     } else {
