@@ -1,6 +1,7 @@
 #include "bench/floor.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace bench {
 
@@ -9,11 +10,16 @@ namespace {
 // Read anew at every call: the compiler cannot replace either by its own code.
 void* (*volatile memsetOfTheLibrary)(void*, int, size_t) = std::memset;
 void* (*volatile memcpyOfTheLibrary)(void*, const void*, size_t) = std::memcpy;
+ssize_t (*volatile pwriteOfTheLibrary)(int, const void*, size_t, off_t) = pwrite;
 
 }  // namespace
 
 void LibraryMemset(void* to, int value, size_t bytes) { memsetOfTheLibrary(to, value, bytes); }
 
 void LibraryMemcpy(void* to, const void* from, size_t bytes) { memcpyOfTheLibrary(to, from, bytes); }
+
+ssize_t LibraryPwrite(int fd, const void* bytes, size_t count, off_t at) {
+  return pwriteOfTheLibrary(fd, bytes, count, at);
+}
 
 }  // namespace bench

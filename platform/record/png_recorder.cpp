@@ -102,6 +102,7 @@ std::unique_ptr<Recording> StartPngFolder(const std::string& dir, std::string& e
   // into are its own, and not the sign of an earlier session.
   if (lock < 0 || !LockForWriting(lock, reason)) {
     if (lock < 0) reason = std::strerror(errno);
+    if (reason == kInUse) reason = "another armsim is recording into it";
     error = "cannot record into " + dir + ": " + reason;
     if (lock >= 0) close(lock);
     return nullptr;
