@@ -9,11 +9,14 @@ namespace {
 // Read anew at every call: the compiler cannot replace either by its own code.
 void* (*volatile memsetOfTheLibrary)(void*, int, size_t) = std::memset;
 void* (*volatile memcpyOfTheLibrary)(void*, const void*, size_t) = std::memcpy;
+int (*volatile memcmpOfTheLibrary)(const void*, const void*, size_t) = std::memcmp;
 
 }  // namespace
 
 void LibraryMemset(void* to, int value, size_t bytes) { memsetOfTheLibrary(to, value, bytes); }
 
 void LibraryMemcpy(void* to, const void* from, size_t bytes) { memcpyOfTheLibrary(to, from, bytes); }
+
+int LibraryMemcmp(const void* a, const void* b, size_t bytes) { return memcmpOfTheLibrary(a, b, bytes); }
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 #pragma once
-// The floors that the benchmarks are held against: the C library's memset
-// and memcpy of the same bytes.
+// The floors that the benchmarks are held against: the C library's memset,
+// memcpy or memcmp of the same bytes.
 //
 // They are called through volatile function pointers, so that the compiler
 // cannot know which function it calls. Called directly with a size it can
@@ -15,5 +15,6 @@ namespace bench {
 
 void LibraryMemset(void* to, int value, size_t bytes);
 void LibraryMemcpy(void* to, const void* from, size_t bytes);
+int LibraryMemcmp(const void* a, const void* b, size_t bytes);
 
 }  // namespace bench
