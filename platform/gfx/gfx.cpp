@@ -182,8 +182,15 @@ FontSlot* CurrentFont() {
 
 // Shows the visual page on the screen, telling it what changed since the
 // page shown before.
-// `frame` is the frame's number, 0 for a page shown that is no frame.
+// `frame` is the frame's number, 0 for a page shown that is no frame. What
+// changed is worked out only where a screen or a recording takes it.
 const Changes& ShowVisualPage(int frame) {
+  static const Changes kEverything;
+  if ((session.screen == nullptr || !session.screen->ShowsPages()) && !session.recording) {
+    shownPages.Reset();
+    if (session.screen != nullptr) session.screen->Show(VisualPage(), state.palette, kEverything, frame);
+    return kEverything;
+  }
   const Changes& changes = shownPages.Show(VisualPage(), state.palette);
   if (session.screen != nullptr) session.screen->Show(shownPages.now(), state.palette, changes, frame);
   return changes;

@@ -21,6 +21,7 @@ namespace {
 class Headless final : public Screen {
  public:
   void Show(const Page&, const Palette&, const Changes&, int) override {}
+  bool ShowsPages() const override { return false; }
 
   // Waits for the next byte however long `wait` allows: with no input yet
   // there is nothing else to do, and blocking costs no processor time.
