@@ -47,14 +47,15 @@ jobs="$(nproc)"
 # The fuzzers, one a line (fuzz/CMakeLists.txt lists each with its target),
 # each with the size of its largest input. The deep ones: a little over the
 # largest real font, what the key queue holds. The fast ones are kept short
-# for speed: room for a glyph line of the most points a line can count, and
-# for some forty key events.
+# for speed: room for a glyph line of the most points a line can count, for
+# some forty key events, and for a session file of a hundred keys or so.
 fuzzers=(
   font_fuzzer:16384
   font_parse_fuzzer:4096
   keys_fuzzer:1024
   window_keys_fuzzer:256
   terminal_keys_fuzzer:256
+  session_fuzzer:2048
 )
 
 # Installs those of the named packages that are missing, through apt-get.

@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/choose_screen.h"
+#include "platform/gfx/key_names.h"
 #include "platform/gfx/keyboard.h"
+#include "platform/gfx/paths.h"
 #include "platform/gfx/settings.h"
 #include "platform/gfx/system.h"
 #include "platform/raster/changes.h"
@@ -22,6 +25,7 @@
 #include "platform/raster/text.h"
 #include "platform/record/png_file.h"
 #include "platform/record/recorder.h"
+#include "platform/record/session_io.h"
 #include "platform/report/report.h"
 #include "platform/screen/keyqueue.h"
 #include "platform/screen/screen.h"
@@ -94,6 +98,10 @@ struct Session {
   std::string fontFolder;  // where the fonts are looked for first
   std::unique_ptr<Screen> screen;
   bool recording = false;
+  // ARMSIM_RECORD_KEYS's file, begun and locked; null where none is written.
+  std::unique_ptr<SessionWriter> keyFile;
+  // ARMSIM_PLAY's keys, read whole before the session began.
+  std::vector<SessionKey> playback;
   bool writeFailed = false;  // a frame or the screenshot could not be written
   int framesShown = 0;       // setvisualpage calls so far
   int64_t lastKeyMs = 0;     // the time of the key that getch delivered last
@@ -217,21 +225,42 @@ void EnterTheMode(const char* path) {
   session.lastKeyMs = 0;
 }
 
-// The paths that the session writes, found wrong before it begins.
+// The paths that the session writes and reads, found wrong before it
+// begins: settings that clash and a session file that cannot be played are
+// bad settings; then a path that cannot be written.
 void CheckThePaths() {
-  const std::string& screenshot = session.settings.screenshotFile;
+  const Settings& settings = session.settings;
   std::string error;
-  if (!screenshot.empty() && !Writable(screenshot, error)) {
-    Fail(kWriteFailedStatus, "cannot write the screenshot " + screenshot + ": " + error);
+  if (!PathsAgree(settings, error)) Fail(kBadSettingStatus, error);
+  session.playback.clear();
+  if (!settings.playFile.empty() && !ReadSessionFile(settings.playFile, session.playback, error)) {
+    Fail(kBadSettingStatus, error + "; nothing was played");
   }
+  if (!PathsWritable(settings, error)) Fail(kWriteFailedStatus, error);
 }
 
+// The recordings, each locked before anything in it changes: the session
+// file is claimed first and begun last, so that nothing is emptied where a
+// recording that comes after it is refused (another armsim writing it, a
+// folder that holds an earlier recording).
 void StartTheRecording() {
   const Settings& settings = session.settings;
+  std::string error;
+  session.keyFile.reset();
+  if (!settings.recordKeysFile.empty()) {
+    session.keyFile = std::make_unique<SessionWriter>(KeyName);
+    if (!session.keyFile->Claim(settings.recordKeysFile, error)) Fail(kWriteFailedStatus, error);
+  }
   session.recording = !settings.recordDir.empty();
   const FrameTimes times = settings.video == Video::kHeadless ? FrameTimes::kFixed : FrameTimes::kMeasured;
-  std::string error;
-  if (session.recording && !StartRecording(settings.recordDir, times, error)) Fail(kWriteFailedStatus, error);
+  const RecordingStart started =
+      session.recording ? StartRecording(settings.recordDir, times, error) : RecordingStart::kStarted;
+  if (started != RecordingStart::kStarted) {
+    // The session file's claim is given up: what was there stays as it was.
+    session.keyFile.reset();
+    Fail(started == RecordingStart::kHoldsARecording ? kBadSettingStatus : kWriteFailedStatus, error);
+  }
+  if (session.keyFile != nullptr && !session.keyFile->Begin(error)) Fail(kWriteFailedStatus, error);
 }
 
 void OpenTheScreen() {
@@ -272,6 +301,7 @@ void closegraph() {
   }
   if (session.screen != nullptr && session.screen->WriteFailed()) session.writeFailed = true;
   session.recording = false;
+  session.keyFile.reset();
   SetKeySource(nullptr);
   SetKeyRecorder(nullptr);
   SetLostDisplayHook(nullptr);

@@ -330,7 +330,8 @@ TEST_F(GifSession, EveryFrameIsThePngFramePixelForPixel) {
 
 TEST_F(GifSession, APathThatCannotBeWrittenIsOneLineBeforeTheSession) {
   fs::create_directory(folder_ + "/folder.gif");
-  for (const std::string& path : {folder_ + "/missing/session.gif", folder_ + "/folder.gif"}) {
+  WriteFile(folder_ + "/plain", "a file");
+  for (const std::string& path : {folder_ + "/plain/session.gif", folder_ + "/folder.gif"}) {
     SCOPED_TRACE(path);
     const RunResult run = RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", path}}, kSession);
     EXPECT_EQ(run.status, 1);
