@@ -15,6 +15,7 @@
 #include "platform/gfx/choose_screen.h"
 #include "platform/gfx/key_names.h"
 #include "platform/gfx/keyboard.h"
+#include "platform/gfx/playback.h"
 #include "platform/gfx/paths.h"
 #include "platform/gfx/settings.h"
 #include "platform/gfx/system.h"
@@ -203,8 +204,19 @@ void StopRecordingForGood() {
   StopRecording(KeyClockTime(KeyClockNow()), ignored);
 }
 
-// Every code that getch delivers, with its time on the session's clock.
-void KeyDelivered(int, int64_t ms) { session.lastKeyMs = ms; }
+// Every code that getch delivers, with its time on the session's clock:
+// into the session file where one is written. A key that cannot be written
+// ends the file, as a frame that cannot be written ends the recording.
+void KeyDelivered(int code, int64_t ms) {
+  session.lastKeyMs = ms;
+  if (session.keyFile == nullptr) return;
+  std::string error;
+  if (!session.keyFile->Add({ms, static_cast<uint8_t>(code)}, error)) {
+    Report(error + "; the session file stops here");
+    session.keyFile.reset();
+    session.writeFailed = true;
+  }
+}
 
 // --- The steps of initgraph ---
 
@@ -252,7 +264,9 @@ void StartTheRecording() {
     if (!session.keyFile->Claim(settings.recordKeysFile, error)) Fail(kWriteFailedStatus, error);
   }
   session.recording = !settings.recordDir.empty();
-  const FrameTimes times = settings.video == Video::kHeadless ? FrameTimes::kFixed : FrameTimes::kMeasured;
+  // Headless keys come with no timing, but for those of a session file.
+  const FrameTimes times =
+      settings.video == Video::kHeadless && settings.playFile.empty() ? FrameTimes::kFixed : FrameTimes::kMeasured;
   const RecordingStart started =
       session.recording ? StartRecording(settings.recordDir, times, error) : RecordingStart::kStarted;
   if (started != RecordingStart::kStarted) {
@@ -267,6 +281,11 @@ void OpenTheScreen() {
   std::string error;
   session.screen = OpenScreen(session.settings, error);
   if (session.screen == nullptr) Fail(kNoScreenStatus, error);
+  if (!session.settings.playFile.empty()) {
+    const bool device = session.screen->ShowsPages();
+    session.screen = PlayBack(std::move(session.screen), {std::move(session.playback), PlaySpeed(session.settings),
+                                                          session.settings.playThenKeyboard, device});
+  }
   SetLostDisplayHook(StopRecordingForGood);
   SetKeyRecorder(KeyDelivered);
   ClearKeys();
