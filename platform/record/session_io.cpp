@@ -12,21 +12,23 @@ namespace platform {
 
 namespace {
 
-// At most `most` bytes of the open file, and one more where it has them.
+// At most `most` bytes of the open file, and one more where it has them,
+// read a piece at a time: the text takes the memory of what the file holds,
+// not of the largest file allowed.
 bool ReadAtMost(int fd, size_t most, std::string& text, std::string& error) {
-  text.assign(most + 1, '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t chunk = read(fd, text.data() + got, text.size() - got);
+  constexpr size_t kPiece = 64 * 1024;
+  text.clear();
+  char piece[kPiece];
+  while (text.size() <= most) {
+    const ssize_t chunk = read(fd, piece, std::min(kPiece, most + 1 - text.size()));
     if (chunk < 0 && errno == EINTR) continue;
     if (chunk < 0) {
       error = std::strerror(errno);
       return false;
     }
     if (chunk == 0) break;
-    got += static_cast<size_t>(chunk);
+    text.append(piece, static_cast<size_t>(chunk));
   }
-  text.resize(got);
   return true;
 }
 
