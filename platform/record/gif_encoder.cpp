@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -92,18 +93,23 @@ uint32_t GifEncoder::TakeRect(const Page& page, const Rect& rect) {
 }
 
 bool GifEncoder::ChangedColours(const Page& page, const Changes& since, const Rect& rect, uint32_t& colours) const {
-  colours = 0;
+  // Which colours the pixels that changed have: stores only, none waiting
+  // for the one before; unchanged pixels go to the 17th place.
+  std::array<uint8_t, kColourCount + 1> seen{};
   size_t changed = 0;
   for (int y = rect.top; y <= rect.bottom; ++y) {
     const ColumnSpan span = since.rows[static_cast<size_t>(y)];
     const size_t rowStart = static_cast<size_t>(y) * kScreenWidth;
-    for (int x = span.first; x <= span.last; ++x) {
-      const uint8_t now = page[rowStart + static_cast<size_t>(x)];
-      if (now == (*since.before)[rowStart + static_cast<size_t>(x)]) continue;
-      colours |= 1u << now;
-      ++changed;
+    const uint8_t* now = page.data() + rowStart;
+    const uint8_t* was = since.before->data() + rowStart;
+    for (size_t x = static_cast<size_t>(span.first); static_cast<int>(x) <= span.last; ++x) {
+      const bool differs = now[x] != was[x];
+      seen[differs ? now[x] : kColourCount] = 1;
+      changed += differs;
     }
   }
+  colours = 0;
+  for (uint32_t c = 0; c < kColourCount; ++c) colours |= static_cast<uint32_t>(seen[c]) << c;
   const size_t count = static_cast<size_t>(rect.right - rect.left + 1) * static_cast<size_t>(rect.bottom - rect.top + 1);
   return changed < count;
 }
@@ -140,6 +146,7 @@ void GifEncoder::TakeChanges(const Page& page, const Changes& since, const Rect&
         ++x;
         continue;
       }
+      // The span's last pixel changed: the gap ends before it.
       size_t end = x;
       while (now[end] == was[end]) ++end;
       if (end - x <= kLongestKeptGap) {
@@ -165,26 +172,31 @@ void GifEncoder::AddFrame(const Page& page, const Palette& palette, const Change
   const size_t count =
       static_cast<size_t>(rect.right - rect.left + 1) * static_cast<size_t>(rect.bottom - rect.top + 1);
 
-  // Without a transparent index: the rectangle as it is.
-  int codeSize = CodeSizeFor(TakeRect(page, rect));
-  size_t length = coder_.Code(plain_.data(), count, codeSize, codes_[0]);
-  size_t chosen = 0;
+  // With a transparent index: the lowest that no pixel that changed has,
+  // so that the code size stays small. (No frame of armsim's changes more
+  // than 5 colours: there is always one left among the 16.)
+  size_t length = SIZE_MAX;
+  int codeSize = 0;
   int transparent = -1;
-  // With one: the lowest index that no pixel that changed has, so that the
-  // code size stays small.
   uint32_t changedColours = 0;
   if (!whole && ChangedColours(page, *since, rect, changedColours) && changedColours != (1u << kColourCount) - 1) {
     const int index = std::countr_zero(~changedColours);
     const uint32_t highest = changedColours == 0 ? 0 : static_cast<uint32_t>(std::bit_width(changedColours)) - 1;
-    const int size = CodeSizeFor(highest | static_cast<uint32_t>(index));
-    TakeChanges(page, *since, rect, static_cast<uint8_t>(index), 1u << size);
-    const size_t withIndex = coder_.Code(withTransparent_.data(), count, size, codes_[1]);
-    if (withIndex < length) {
-      length = withIndex;
-      chosen = 1;
-      codeSize = size;
-      transparent = index;
-    }
+    codeSize = CodeSizeFor(highest | static_cast<uint32_t>(index));
+    TakeChanges(page, *since, rect, static_cast<uint8_t>(index), 1u << codeSize);
+    length = coder_.Code(withTransparent_.data(), count, codeSize, codes_[1]);
+    transparent = index;
+  }
+  // Without one: the rectangle as it is, kept where it comes out no longer.
+  // Its coding stops once it is longer.
+  size_t chosen = 1;
+  const int plainCodeSize = CodeSizeFor(TakeRect(page, rect));
+  const size_t plain = coder_.Code(plain_.data(), count, plainCodeSize, codes_[0], length);
+  if (plain <= length) {
+    length = plain;
+    chosen = 0;
+    codeSize = plainCodeSize;
+    transparent = -1;
   }
 
   const bool local = palette != global_;

@@ -10,11 +10,12 @@ namespace platform {
 namespace {
 
 constexpr int kWidestCode = 12;
-constexpr int kLargestCodeSize = 5;
+constexpr int kLargestCodeSize = 4;
 // With the table full, how many codes make a window in which it is watched.
 constexpr size_t kWatchedCodes = 256;
-// The runs' strings: a run's room doubles as it fills, so that all of them
-// take less than four places a string.
+// The runs' strings: a run's room begins at four and doubles as it fills,
+// so that all of them take less than four places a string.
+constexpr uint16_t kFirstRunRoom = 4;
 constexpr size_t kRunPlaces = 4 * (LzwCoder::kLargestCode + 1);
 
 // How many of the first `most` pixels are `index`: eight at a time.
@@ -26,9 +27,12 @@ size_t RunLength(const uint8_t* pixels, size_t most, uint8_t index) {
     uint64_t word = 0;
     std::memcpy(&word, pixels + length, kWord);
     const uint64_t differs = word ^ all;
-    // The bytes are in memory order from the lowest on little-endian
-    // machines (x86-64, WebAssembly).
-    if (differs != 0) return length + static_cast<size_t>(std::countr_zero(differs)) / 8;
+    if (differs != 0) {
+      // The first byte in memory is the lowest on little-endian machines
+      // (x86-64, WebAssembly), the highest on the others.
+      const int bits = std::endian::native == std::endian::little ? std::countr_zero(differs) : std::countl_zero(differs);
+      return length + static_cast<size_t>(bits) / 8;
+    }
     length += kWord;
   }
   while (length < most && pixels[length] == index) ++length;
@@ -40,14 +44,14 @@ size_t RunLength(const uint8_t* pixels, size_t most, uint8_t index) {
 LzwCoder::LzwCoder()
     : child_(static_cast<size_t>(kLargestCode + 1) << kLargestCodeSize), runStrings_(kRunPlaces) {}
 
-size_t LzwCoder::Code(const uint8_t* pixels, size_t count, int codeSize, std::vector<uint8_t>& out) {
+size_t LzwCoder::Code(const uint8_t* pixels, size_t count, int codeSize, std::vector<uint8_t>& out, size_t most) {
   assert(count > 0 && codeSize >= 2 && codeSize <= kLargestCodeSize);
   // At most a code a pixel, a clear code every kWatchedCodes codes once the
   // table is full, the first clear code and the end code, each of 12 bits;
   // Put writes 4 bytes at a time.
   const size_t codes = count + count / kWatchedCodes + 3;
-  const size_t most = codes * kWidestCode / 8 + 8;
-  if (out.size() < most) out.resize(most);
+  const size_t room = codes * kWidestCode / 8 + 8;
+  if (out.size() < room) out.resize(room);
   out_ = out.data();
   length_ = 0;
   bits_ = 0;
@@ -71,6 +75,7 @@ size_t LzwCoder::Code(const uint8_t* pixels, size_t count, int codeSize, std::ve
     } else {
       EndString(node, pixel, at);
       node = pixel;
+      if (length_ > most) return length_;
     }
     ++at;
     if (at < count && pixels[at] == pixel) node = AlongRun(node, pixels, at, count);
@@ -91,16 +96,16 @@ size_t LzwCoder::Code(const uint8_t* pixels, size_t count, int codeSize, std::ve
 }
 
 uint32_t LzwCoder::AlongRun(uint32_t node, const uint8_t* pixels, size_t& at, size_t count) const {
-  const uint8_t index = pixels[at];
-  assert(last_[node] == index);
-  const uint32_t run = run_[node];
-  const size_t depth = depth_[node];
+  const StringInRun& string = strings_[node];
+  assert(string.last == pixels[at]);
+  const Run& run = runs_[string.run];
   // How many more of the run's strings there are, and how many of them the
   // pixels ahead hold.
-  const size_t room = std::min<size_t>(runLength_[run] - depth, count - at);
-  const size_t taken = RunLength(pixels + at, room, index);
+  if (run.length == string.depth) return node;
+  const size_t room = std::min<size_t>(run.length - string.depth, count - at);
+  const size_t taken = RunLength(pixels + at, room, string.last);
   at += taken;
-  return runStrings_[runStart_[run] + depth + taken - 1];
+  return runStrings_[run.start + string.depth + taken - 1];
 }
 
 void LzwCoder::EndString(uint32_t node, uint32_t symbol, size_t pixelsSoFar) {
@@ -125,33 +130,33 @@ void LzwCoder::EndString(uint32_t node, uint32_t symbol, size_t pixelsSoFar) {
 }
 
 void LzwCoder::EnterInRun(uint32_t code, uint32_t node, uint32_t symbol) {
-  last_[code] = static_cast<uint8_t>(symbol);
-  uint32_t run = code;
-  depth_[code] = 1;
   // `node` ends in `symbol` and has no longer string with it: it is the last
   // of its run, which `code` now goes on.
-  if (node != code && last_[node] == symbol) {
-    run = run_[node];
-    depth_[code] = static_cast<uint16_t>(depth_[node] + 1);
-    assert(runLength_[run] == depth_[node]);
-  } else {
-    runStart_[run] = static_cast<uint16_t>(runStringsEnd_);
-    runLength_[run] = 0;
-    runRoom_[run] = 1;
-    ++runStringsEnd_;
+  if (node == code || strings_[node].last != symbol) {
+    strings_[code] = {static_cast<uint16_t>(code), 1, static_cast<uint8_t>(symbol)};
+    runs_[code].length = 1;
+    return;
   }
-  run_[code] = static_cast<uint16_t>(run);
-  if (runLength_[run] == runRoom_[run]) {
+  const StringInRun string = strings_[node];
+  strings_[code] = {string.run, static_cast<uint16_t>(string.depth + 1), static_cast<uint8_t>(symbol)};
+  Run& run = runs_[string.run];
+  assert(run.length == string.depth);
+  if (run.length == 1) {
+    // Its first place, with room to grow.
+    run.start = static_cast<uint16_t>(runStringsEnd_);
+    run.room = kFirstRunRoom;
+    runStringsEnd_ += kFirstRunRoom;
+    runStrings_[run.start] = static_cast<uint16_t>(node);
+  } else if (run.length == run.room) {
     // Moved to twice the room at the end.
-    const size_t room = 2 * static_cast<size_t>(runRoom_[run]);
-    assert(runStringsEnd_ + room <= runStrings_.size());
-    std::memcpy(&runStrings_[runStringsEnd_], &runStrings_[runStart_[run]], sizeof(uint16_t) * runLength_[run]);
-    runStart_[run] = static_cast<uint16_t>(runStringsEnd_);
-    runRoom_[run] = static_cast<uint16_t>(room);
-    runStringsEnd_ += room;
+    std::copy_n(&runStrings_[run.start], run.length, &runStrings_[runStringsEnd_]);
+    run.start = static_cast<uint16_t>(runStringsEnd_);
+    run.room = static_cast<uint16_t>(2 * run.room);
+    runStringsEnd_ += run.room;
   }
-  runStrings_[runStart_[run] + runLength_[run]] = static_cast<uint16_t>(code);
-  ++runLength_[run];
+  assert(runStringsEnd_ <= runStrings_.size());
+  runStrings_[run.start + run.length] = static_cast<uint16_t>(code);
+  ++run.length;
 }
 
 // A new table costs bits while it fills; it pays once the full one spends

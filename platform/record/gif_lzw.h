@@ -25,11 +25,13 @@ class LzwCoder {
   LzwCoder();
 
   // Codes `count` pixels (at least one), each an index below
-  // 1 << `codeSize`, the minimum code size (2 to 5: room for
-  // 16 colours and a transparent index beside them). The packed codes go into
+  // 1 << `codeSize`, the minimum code size (2 to 4, for up to 16
+  // colours). The packed codes go into
   // `out` from its start; `out` grows where it is too small and is never
-  // made smaller. Returns the number of bytes.
-  size_t Code(const uint8_t* pixels, size_t count, int codeSize, std::vector<uint8_t>& out);
+  // made smaller. Returns the number of bytes; or, where they would be more
+  // than `most`, stops there and returns a number above it.
+  size_t Code(const uint8_t* pixels, size_t count, int codeSize, std::vector<uint8_t>& out,
+              size_t most = SIZE_MAX);
 
   static constexpr uint32_t kLargestCode = 4095;
 
@@ -60,16 +62,22 @@ class LzwCoder {
   int width_ = 0;          // bits a code
 
   // The runs: every string belongs to one, the strings that end in the same
-  // index repeated 1, 2, 3, ... times after the same start. A string's run
-  // is named by its first string (`run_`), its place in it by how often the
-  // index repeats (`depth_`); a run's strings lie in order in `runStrings_`
-  // from `runStart_`, `runLength_` of them, with room for `runRoom_`.
-  std::array<uint8_t, kLargestCode + 1> last_{};  // the index a string ends in
-  std::array<uint16_t, kLargestCode + 1> run_{};
-  std::array<uint16_t, kLargestCode + 1> depth_{};
-  std::array<uint16_t, kLargestCode + 1> runStart_{};
-  std::array<uint16_t, kLargestCode + 1> runLength_{};
-  std::array<uint16_t, kLargestCode + 1> runRoom_{};
+  // index repeated 1, 2, 3, ... times after the same start, and each string
+  // knows its run (named by its first string) and its place in it (how often
+  // the index repeats). A run of more than one string has its strings in
+  // order in runStrings_, with room for more.
+  struct StringInRun {
+    uint16_t run;
+    uint16_t depth;
+    uint8_t last;  // the index the string ends in
+  };
+  struct Run {
+    uint16_t length;  // strings
+    uint16_t start;   // where in runStrings_, where more than one
+    uint16_t room;
+  };
+  std::array<StringInRun, kLargestCode + 1> strings_{};
+  std::array<Run, kLargestCode + 1> runs_{};
   std::vector<uint16_t> runStrings_;
   size_t runStringsEnd_ = 0;
 
