@@ -2,7 +2,11 @@
 // one: both builds print its bytes in hexadecimal, 32 a line
 // (tests/CMakeLists.txt and tests/web/CMakeLists.txt), and gif.test.js
 // compares them, so that the page's GIF of a session is the native build's,
-// byte for byte.
+// byte for byte. With the argument `digests`, it prints instead what each
+// frame must show: a digest of its page in its palette, one a line, for
+// holding a browser's decoding of the GIF to it.
+//
+//   gif_table [digests]
 //
 // The frames cover what the encoder chooses between: runs of every length,
 // noise that fills the table of strings and clears it, a part that moves
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -32,9 +37,21 @@ void Fill(Page& page, int left, int top, int right, int bottom, uint8_t colour) 
   }
 }
 
+// FNV-1a over the pixels as 32-bit words R, G, B, A from the lowest byte,
+// as the browser tests take a canvas's pixels.
+uint32_t Digest(const Page& page, const platform::Palette& palette) {
+  uint32_t hash = 0x811c9dc5u;
+  for (const uint8_t index : page) {
+    const uint32_t rgb = palette[index];
+    const uint32_t word = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0xFFu << 24;
+    hash = (hash ^ word) * 0x01000193u;
+  }
+  return hash;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::mt19937 random(7);
   auto page = std::make_unique<Page>();
   std::vector<std::unique_ptr<Page>> pages;
@@ -59,7 +76,7 @@ int main() {
   for (size_t i = page->size() / 2; i < page->size(); ++i) (*page)[i] = static_cast<uint8_t>(random() % 16);
   keep(grey);
   // A part that moves over a pattern.
-  for (size_t i = 0; i < page->size(); ++i) (*page)[i] = static_cast<uint8_t>(i % 3 == 0 ? 9 : 1);
+  for (size_t i = 0; i < page->size(); ++i) (*page)[i] = static_cast<uint8_t>(i % 3 == 0 ? 9 : i % 7 == 0 ? 0 : 1);
   keep(grey);
   for (int step = 0; step < 3; ++step) {
     const int left = 100 + 3 * step;
@@ -72,6 +89,10 @@ int main() {
   keep(grey);
   keep(standard);
 
+  if (argc == 2 && std::strcmp(argv[1], "digests") == 0) {
+    for (size_t i = 0; i < pages.size(); ++i) std::printf("%u\n", static_cast<unsigned>(Digest(*pages[i], palettes[i])));
+    return 0;
+  }
   platform::GifEncoder encoder;
   auto shown = std::make_unique<platform::ShownPages>();
   std::vector<uint8_t> bytes;
