@@ -24,12 +24,14 @@ cd "$(dirname "$0")"
 # What building and running need; `./build.sh run` installs only these.
 run_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev libgif-dev zlib1g-dev libx11-dev libchafa-dev libglib2.0-dev
+  libsdl2-dev libpng-dev zlib1g-dev libx11-dev libchafa-dev libglib2.0-dev
   hershey-fonts-data
 )
-# What the tests, benchmarks and fuzzers need besides.
+# What the tests, benchmarks and fuzzers need besides: giflib reads back
+# the GIFs that armsim writes; gifsicle is the peer that
+# tools/measure-gif.sh holds their size to.
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev gifsicle
   clang libclang-rt-14-dev valgrind time
   xvfb xdotool x11-apps x11-utils openbox tmux
   dpkg-dev file lintian desktop-file-utils groff imagemagick

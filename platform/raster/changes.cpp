@@ -65,14 +65,15 @@ void FindChanges(const Page& before, const Page& page, Changes& changes) {
 }
 
 const Changes& ShownPages::Show(const Page& page, const Palette& palette) {
-  if (!shown_) {
-    shown_ = true;
+  if (shown_++ == 0) {
     copies_[now_] = page;
     palette_ = palette;
     changes_ = Changes{};
+    changes_.number = shown_;
     stale_.fill(true);
     return changes_;
   }
+  changes_.number = shown_;
   FindChanges(copies_[now_], page, changes_);
   changes_.first = false;
   changes_.paletteChanged = palette != palette_;
@@ -103,7 +104,7 @@ const Changes& ShownPages::Show(const Page& page, const Palette& palette) {
 }
 
 void ShownPages::Reset() {
-  shown_ = false;
+  shown_ = 0;
   changes_ = Changes{};
 }
 

@@ -70,12 +70,14 @@ TEST_F(Package, ItsControlFieldsNameTheGameAndWhatItNeeds) {
   EXPECT_EQ(description.substr(0, description.find('\n')),
             "robot-arm simulator with the look of a 16-colour VGA program");
   EXPECT_GT(std::count(description.begin(), description.end(), '\n'), 2) << description;
-  // The libraries come from the binary, the fonts are named.
+  // The libraries come from the binary, the fonts are named. GIFs are
+  // written by armsim's own encoder.
   const std::string& depends = fields["Depends"];
   for (const char* package : {"hershey-fonts-data", "libc6 ", "libstdc++6 ", "libsdl2-2.0-0 ", "libpng16-16 ",
-                              "libgif7 ", "libx11-6"}) {
+                              "libx11-6"}) {
     EXPECT_NE(depends.find(package), std::string::npos) << package << " not in " << depends;
   }
+  EXPECT_EQ(depends.find("libgif"), std::string::npos) << depends;
 }
 
 TEST_F(Package, HoldsEachFileInDebiansPlaces) {
