@@ -124,7 +124,9 @@ TEST_F(Playback, AGifOfAPlayedSessionHasTheRecordedDelaysAtAnyPace) {
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(run.status, 0) << run.errors;
     // At its pace the session cannot end before its last key's time.
-    if (std::string(speed) == "1") EXPECT_GE(took, std::chrono::milliseconds(905));
+    if (std::string(speed) == "1") {
+      EXPECT_GE(took, std::chrono::milliseconds(905));
+    }
     GifRecording recording;
     std::string error;
     ASSERT_TRUE(ReadGif(gif, recording, error)) << error;
