@@ -4,9 +4,10 @@
 // go. Each hold is its own: letting one go, or pressing another, leaves the
 // others as they are.
 
-// The figures of a keyboard's usual repeat: half a second, then 30 a second.
+// The figures of a keyboard's usual repeat: half a second, then about 30 a
+// second (timers count whole milliseconds).
 export const repeatDelayMs = 500;
-export const repeatIntervalMs = 1000 / 30;
+export const repeatIntervalMs = 33;
 
 export class Holds {
   #timers = new Map();
