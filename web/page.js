@@ -63,6 +63,7 @@ function kbd(text) {
 }
 
 function stop(text) {
+  controls.end();
   say(text);
   document.body.className = 'stopped';
   removeEventListener('keydown', onKeyDown, true);

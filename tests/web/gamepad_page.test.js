@@ -8,26 +8,12 @@
 // buttons that map to nothing do nothing.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch } from './support/browser.js';
-import { webDir } from './support/builds.js';
 import { nativeFrames } from './support/native.js';
-import { Fingers, digestsOf, entriesTaken, middleOf, open, pagesPut, screenState } from './support/page.js';
-import { serve } from './support/server.js';
+import { digestsOf, entriesTaken, Fingers, middleOf, open, pagesPut, screenState, useSite } from './support/page.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(webDir);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSite();
 
 // The stand-in: window.testPads[i] is pad i, or null once unplugged.
 function installPads() {
@@ -36,8 +22,8 @@ function installPads() {
 }
 
 function visit(options = {}) {
-  return open(browser, {
-    url: server.url,
+  return open(site.browser, {
+    url: site.server.url,
     before: (context) => context.addInitScript(installPads),
     ...options,
   });

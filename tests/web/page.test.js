@@ -7,33 +7,21 @@ import assert from 'node:assert/strict';
 import { cp, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launch } from './support/browser.js';
 import { webDir } from './support/builds.js';
 import { nativeFrames } from './support/native.js';
-import { digestsOf, open as openPage, screenState, showDifference } from './support/page.js';
+import { digestsOf, open as openPage, screenState, showDifference, useSite } from './support/page.js';
 import { readPalettePng } from './support/png.js';
 import { serve } from './support/server.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(webDir);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSite();
 
 // A fresh visitor: the program waiting for its first key.
 function open(options = {}) {
   const { query = '', ...contextOptions } = options;
-  return openPage(browser, { url: server.url + query, ...contextOptions });
+  return openPage(site.browser, { url: site.server.url + query, ...contextOptions });
 }
 
 // --- A session -------------------------------------------------------------
@@ -154,6 +142,25 @@ describe('the keys', () => {
   });
 });
 
+describe('the help', () => {
+  test('has the keys while it is open: Escape closes it and the program goes on', async () => {
+    const { context, page, errors } = await open();
+    await page.click('#help-open');
+    assert.ok(await page.isVisible('#help'));
+    assert.match(await page.textContent('#help'), /Start or Back/);
+    const before = await screenState(page);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Escape');
+    assert.ok(await page.isHidden('#help'));
+    assert.deepEqual(await screenState(page), before, 'neither key reached the program');
+    await page.keyboard.press('ArrowRight');
+    assert.equal((await screenState(page)).frames, before.frames + 1, 'the keys are the program\'s again');
+    assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), undefined);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
 describe('the end', () => {
   test('Escape ends the program: the last picture stays and the page says how to start again', async () => {
     const { context, page, errors } = await open();
@@ -221,7 +228,7 @@ describe('the picture', () => {
 
 describe('where the page cannot run', () => {
   test('opened as a file, it says in one sentence that it must be served over HTTP, and how', async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     await page.goto(pathToFileURL(join(webDir, 'index.html')).href);
     const text = await page.textContent('#message');
@@ -235,7 +242,7 @@ describe('where the page cannot run', () => {
     await cp(webDir, folder, { recursive: true });
     await rm(join(folder, 'armsim.wasm'));
     const broken = await serve(folder);
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     await page.goto(broken.url);
     await page.waitForFunction(() => document.body.className === 'stopped');
@@ -246,10 +253,10 @@ describe('where the page cannot run', () => {
   });
 
   test('without WebAssembly, it says so', async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     await context.addInitScript(() => { delete window.WebAssembly; });
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(site.server.url);
     assert.match(await page.textContent('#message'), /^This browser cannot run armsim, which needs WebAssembly: .*\.$/);
     await context.close();
   });

@@ -11,26 +11,12 @@ import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch } from './support/browser.js';
-import { webDir } from './support/builds.js';
 import { nativeFrames } from './support/native.js';
-import { Fingers, digestsOf, entriesTaken, middleOf, open, pagesPut, screenState } from './support/page.js';
-import { serve } from './support/server.js';
+import { digestsOf, entriesTaken, Fingers, middleOf, open, pagesPut, screenState, useSite } from './support/page.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(webDir);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSite();
 
 const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 const shapes = {
@@ -48,7 +34,7 @@ const codes = {
 const control = (name) => `.pad .${name}`;
 
 function visit(options) {
-  return open(browser, { url: server.url, ...options });
+  return open(site.browser, { url: site.server.url, ...options });
 }
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

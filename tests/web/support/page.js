@@ -5,8 +5,12 @@
 import { mkdtemp, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after, before } from 'node:test';
 
+import { launch } from './browser.js';
+import { webDir } from './builds.js';
 import { rgbaOf, writeRgbPng } from './png.js';
+import { serve } from './server.js';
 
 export const width = 640;
 export const height = 350;
@@ -44,6 +48,21 @@ function recordPages(digestPixels) {
     }
     return set.call(this, source, ...rest);
   };
+}
+
+// The built page (build-web/) on a local server, and a browser, for the
+// tests of one file: { server, browser } once they have started.
+export function useSite() {
+  const site = {};
+  before(async () => {
+    site.server = await serve(webDir);
+    site.browser = await launch();
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.server?.close();
+  });
+  return site;
 }
 
 // Puts the stand-ins above into every page of `context`.
