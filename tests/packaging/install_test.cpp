@@ -140,7 +140,7 @@ TEST(Icons, AreWhatTheScriptMakesFromTheProgramsScreen) {
   const CommandResult made =
       RunCommand({ARMSIM_SOURCE_DIR "/tools/make-icons.sh", ARMSIM_BINARY, folder});
   ASSERT_EQ(made.status, 0) << made.output;
-  for (const char* size : {"48", "64", "128"}) {
+  for (const char* size : {"48", "64", "128", "192", "512"}) {
     const std::string name = std::string(size) + "x" + size + ".png";
     EXPECT_EQ(ReadFile(folder + "/" + name), ReadFile(ARMSIM_SOURCE_DIR "/packaging/icons/" + name))
         << name << " differs from what tools/make-icons.sh makes now: look at " << folder

@@ -4,9 +4,10 @@
 //
 //   Show   the page in the palette as displayed, as 640 x 350 RGBA pixels,
 //          with the colour indices and the palette for "Save picture"
-//   Pump   takes the codes typed so far; with none, waits for the next key
-//          without holding the browser up (ASYNCIFY: the program's stack is
-//          put aside while the page runs, and resumed when the wait is over)
+//   Pump   takes the codes typed so far and the gamepad buttons pressed;
+//          with none, waits for the next without holding the browser up
+//          (ASYNCIFY: the program's stack is put aside while the page runs,
+//          and resumed when the wait is over)
 //   close  tells the page that the program has ended
 //
 // It cannot show anything while the program is busy: the browser paints the
@@ -29,8 +30,10 @@ namespace platform {
 namespace {
 
 constexpr int kForever = -1;
-// Codes taken from the page in one go; more wait for the next call.
+// Entries taken from the page in one go; more wait for the next call.
 constexpr int kKeyBatch = 64;
+// The page's queue holds key codes (below 256) and pad buttons (256 and up).
+constexpr uint16_t kPadEntry = 256;
 
 // The page's side of the conversation, in web/page.js.
 // `frame`: the frame's number as the native recording counts them, 0 for a
@@ -42,8 +45,8 @@ EM_JS(void, ShowOnPage, (const uint32_t* pixels, const uint8_t* page, const uint
 EM_JS(void, CaptionOnPage, (const char* text), {
   if (Module.armsimCaption) Module.armsimCaption(UTF8ToString(text));
 });
-EM_JS(int, TakeTypedKeys, (uint8_t* codes, int capacity), {
-  return Module.armsimTakeKeys(codes, capacity);
+EM_JS(int, TakeTypedKeys, (uint16_t* entries, int capacity), {
+  return Module.armsimTakeKeys(entries, capacity);
 });
 // Resolves when a key is typed or after `timeoutMs` (never, with -1).
 EM_ASYNC_JS(void, WaitForKey, (int timeoutMs), {
@@ -92,11 +95,19 @@ class Canvas final : public Screen {
   }
 
  private:
-  // Moves the codes typed so far into the key queue; returns how many.
+  // Moves the keys typed and the pad buttons pressed so far into the key
+  // queue; returns how many.
   int Take() {
-    std::array<uint8_t, kKeyBatch> codes;
-    const int count = TakeTypedKeys(codes.data(), kKeyBatch);
-    for (int i = 0; i < count; ++i) PushKey(codes[static_cast<size_t>(i)]);
+    std::array<uint16_t, kKeyBatch> entries;
+    const int count = TakeTypedKeys(entries.data(), kKeyBatch);
+    for (int i = 0; i < count; ++i) {
+      const uint16_t entry = entries[static_cast<size_t>(i)];
+      if (entry < kPadEntry) {
+        PushKey(static_cast<uint8_t>(entry));
+      } else if (entry - kPadEntry < kPadButtonCount) {
+        PushPad(static_cast<PadButton>(entry - kPadEntry));
+      }
+    }
     return count;
   }
 
