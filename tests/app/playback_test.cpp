@@ -141,4 +141,19 @@ TEST_F(Playback, AGifOfAPlayedSessionHasTheRecordedDelaysAtAnyPace) {
   EXPECT_EQ(gifs[2], gifs[0]);
 }
 
+// The README's picture is kept beside the session it was made from: played
+// back, the session makes the very same GIF, byte for byte.
+TEST_F(Playback, TheReadmesPictureIsWhatItsSessionFileMakes) {
+  const std::string docs = std::string(ARMSIM_SOURCE_DIR) + "/docs";
+  const RunResult run = RunArmsim(
+      {{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_PLAY", docs + "/session.keys"}, {"ARMSIM_RECORD", folder_ + "/made.gif"}},
+      "");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string made = ReadFile(folder_ + "/made.gif");
+  EXPECT_FALSE(made.empty());
+  EXPECT_TRUE(made == ReadFile(docs + "/session.gif"))
+      << "docs/session.gif is not what docs/session.keys makes: make it again with\n"
+         "  ARMSIM_VIDEO=headless ARMSIM_PLAY=docs/session.keys ARMSIM_RECORD=docs/session.gif build/armsim";
+}
+
 }  // namespace
