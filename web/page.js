@@ -331,7 +331,7 @@ async function saveGif() {
 // why, given the fresh run, not started.
 async function play(bytes, source, refused) {
   const run = await Program.load(onPage);
-  const reason = bytes.length > largestSession ? `larger than ${largestSession / 2 ** 20} MiB` : run.check(bytes);
+  const reason = run.check(bytes);
   if (reason !== null) {
     await refused(reason, run);
     return;
@@ -345,6 +345,7 @@ async function openSession() {
   fileInput.value = '';
   if (!file) return;
   const refused = (reason) => tell(`${file.name} cannot be played (${reason}), so the session goes on.`);
+  // Not even read: the parser would refuse it.
   if (file.size > largestSession) {
     refused(`larger than ${largestSession / 2 ** 20} MiB`);
     return;

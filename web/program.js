@@ -104,9 +104,11 @@ export class Program {
   }
 
   // Ends the run as Escape does, whatever it was doing (a session being
-  // played lets Escape through); resolves once it has ended.
+  // played lets Escape through); resolves once it has ended. A second
+  // Escape follows the first, which a played session that stops after the
+  // 0 of an extended key takes as its scan code.
   end() {
-    if (!this.ended) this.push([escape]);
+    if (!this.ended) this.push([escape, escape]);
     return this.#whenEnded;
   }
 

@@ -260,6 +260,18 @@ describe('Open session', () => {
     await context.close();
   });
 
+  test('a session that stops after the 0 of an extended key still ends for the next file opened', async () => {
+    const expected = await nativeFrames([0, 77]);
+    const { context, page, errors } = await visit(site.server.url);
+    await openFile(page, 'lone.keys', sessionText([[0, 0]]));
+    await page.waitForFunction(() => /^Playing lone\.keys/.test(document.getElementById('message').textContent));
+    await openFile(page, 'right.keys', sessionText([[0, 0], [0, 77]]));
+    await page.waitForFunction(() => /^Playing right\.keys/.test(document.getElementById('message').textContent));
+    await assertFrames(page, expected, 'the frames of the second file');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('a file that cannot be played is named, with its fault, and the session goes on as it was', async () => {
     const { context, page, errors } = await visit(site.server.url);
     await page.keyboard.press('ArrowLeft');
