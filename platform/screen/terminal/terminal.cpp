@@ -266,12 +266,17 @@ class Terminal final : public Screen {
     return true;
   }
 
-  void Show(const Page& page, const Palette& palette, const Changes&, int) override {
-    CheckSignals();
+  void Show(const Page& page, const Palette& palette, const Changes& changed, int) override {
+    CheckLost();
+    // Resized: fitted anew, and this page drawn whole.
+    if (resized != 0) {
+      resized = 0;
+      picture_.Fit(SizeOfTerminal());
+    }
     out_ = kBeginFrame;
     {
       const SignalsHeld held;
-      picture_.Draw(page, palette, out_);
+      picture_.Draw(page, palette, changed, out_);
     }
     if (out_.size() == std::strlen(kBeginFrame)) return;
     out_ += kEndFrame;

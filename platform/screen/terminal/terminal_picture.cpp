@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/record/png_file.h"
+#include "platform/report/report.h"
 #include "platform/screen/terminal/sixel.h"
 
 namespace platform {
@@ -29,6 +30,13 @@ constexpr const char* kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // bytes of base64.
 constexpr size_t kKittyChunk = 4096;
 constexpr std::string_view kResetAttributes = "\x1b[0m";
+
+// What Redraw hands Draw: the same page as before.
+const Changes kUnchanged = [] {
+  Changes changes;
+  changes.first = false;
+  return changes;
+}();
 
 int RoundedQuotient(long dividend, long divisor) { return static_cast<int>((2 * dividend + divisor) / (2 * divisor)); }
 
@@ -191,38 +199,34 @@ void TerminalPicture::MakeCanvas() {
                                1, static_cast<int>(sizeof black));
 }
 
-void TerminalPicture::Draw(const Page& page, const Palette& palette, std::string& out) {
-  const bool changed = !havePage_ || palette != lastPalette_ || page != *last_;
-  if (!changed && canvasFilled_ && !whole_) return;
-  // The cells of the page before are chosen again only where it changed.
-  const bool fromBefore = changed && havePage_ && symbolsChosen_;
-  if (changed) {
-    std::swap(last_, previous_);
-    *last_ = page;
-    lastPalette_ = palette;
-    havePage_ = true;
-    canvasFilled_ = false;
-  }
+void TerminalPicture::Draw(const Page& page, const Palette& palette, const Changes& changed, std::string& out) {
+  const bool all = page_ == nullptr || changed.all();
+  const bool differs = all || !changed.none();
+  page_ = &page;
+  palette_ = palette;
+  if (!differs && canvasFilled_ && !whole_) return;
+  if (differs) canvasFilled_ = false;
   if (!canvasFilled_ && kind_ == PictureKind::kSymbols) {
-    ChooseSymbols(*last_, fromBefore ? previous_.get() : nullptr, cells_.columns, cells_.rows,
+    // The cells of the page before are chosen again only where it changed.
+    ChooseSymbols(page, differs && !all && symbolsChosen_ ? &changed : nullptr, cells_.columns, cells_.rows,
                   consoleFont_ ? SymbolSet::kHalves : SymbolSet::kBlocks, symbols_);
     symbolsChosen_ = true;
     // Into the canvas: the cells that it does not hold yet.
-    const bool all = canvasSymbols_.size() != symbols_.size() || canvasPalette_ != lastPalette_;
+    const bool every = canvasSymbols_.size() != symbols_.size() || canvasPalette_ != palette_;
     for (int row = 0; row < cells_.rows; ++row) {
       for (int column = 0; column < cells_.columns; ++column) {
         const size_t i = static_cast<size_t>(row * cells_.columns + column);
         const SymbolCell& cell = symbols_[i];
-        if (!all && cell == canvasSymbols_[i]) continue;
+        if (!every && cell == canvasSymbols_[i]) continue;
         chafa_canvas_set_char_at(canvas_, column, row, cell.symbol);
-        chafa_canvas_set_colors_at(canvas_, column, row, static_cast<gint>(lastPalette_[cell.foreground]),
-                                   static_cast<gint>(lastPalette_[cell.background]));
+        chafa_canvas_set_colors_at(canvas_, column, row, static_cast<gint>(palette_[cell.foreground]),
+                                   static_cast<gint>(palette_[cell.background]));
       }
     }
     canvasSymbols_ = symbols_;
-    canvasPalette_ = lastPalette_;
-    canvasFilled_ = true;
+    canvasPalette_ = palette_;
   }
+  canvasFilled_ = true;
   if (whole_) out += kClear;
   if (kind_ == PictureKind::kSymbols) {
     DrawSymbols(out);
@@ -233,8 +237,8 @@ void TerminalPicture::Draw(const Page& page, const Palette& palette, std::string
 }
 
 void TerminalPicture::Redraw(std::string& out) {
-  if (havePage_) {
-    Draw(*last_, lastPalette_, out);
+  if (page_ != nullptr) {
+    Draw(*page_, palette_, kUnchanged, out);
   } else if (whole_) {
     out += kClear;
     whole_ = false;
@@ -242,9 +246,9 @@ void TerminalPicture::Redraw(std::string& out) {
 }
 
 void TerminalPicture::DrawImage(std::string& out) {
-  MoveTo(cells_.row, cells_.column, out);
   if (kind_ == PictureKind::kSixel) {
-    AppendSixel(*last_, lastPalette_, cells_.columns * cells_.cellWidth, cells_.rows * cells_.cellHeight, out);
+    MoveTo(cells_.row, cells_.column, out);
+    AppendSixel(*page_, palette_, cells_.columns * cells_.cellWidth, cells_.rows * cells_.cellHeight, out);
     return;
   }
   // Kitty and iTerm2 take the page as a PNG, a few kilobytes, and stretch it
@@ -252,7 +256,13 @@ void TerminalPicture::DrawImage(std::string& out) {
   // the picture, megabytes a frame.
   std::string png;
   std::string error;
-  if (!EncodePng(*last_, lastPalette_, png, error)) return;
+  if (!EncodePng(*page_, palette_, png, error)) {
+    // The picture on the terminal stays as it was; the session ends failed.
+    if (!failed_) Report("cannot draw a frame on the terminal: " + error);
+    failed_ = true;
+    return;
+  }
+  MoveTo(cells_.row, cells_.column, out);
   gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
   const std::string_view data(base64);
   char head[128];

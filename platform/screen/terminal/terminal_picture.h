@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 #include "platform/screen/terminal/terminal.h"
 #include "platform/screen/terminal/terminal_symbols.h"
@@ -70,14 +71,19 @@ class TerminalPicture {
   void Fit(const TerminalSize& size);
 
   // Appends to `out` what draws `page` in `palette` at the picture's place,
-  // cursor positioning included. Only what differs from the last Draw is
-  // drawn: nothing for the same page, and of symbols only the rows that
-  // changed.
-  void Draw(const Page& page, const Palette& palette, std::string& out);
+  // cursor positioning included. `changed` says what differs from the page
+  // of the last Draw, and only that is drawn: nothing where nothing does, of
+  // symbols only the rows that changed. `page` is kept by reference, for
+  // Redraw: it must stay as it is until the next Draw.
+  void Draw(const Page& page, const Palette& palette, const Changes& changed, std::string& out);
 
   // Appends what draws the page of the last Draw again, whole where Fit
   // asked for it; nothing before the first Draw.
   void Redraw(std::string& out);
+
+  // Whether a frame could not be drawn (its image could not be made); said
+  // once on standard error when it first happens.
+  bool failed() const { return failed_; }
 
   // What removes the pictures from the terminal at the end; empty where
   // leaving the alternate screen does.
@@ -95,13 +101,12 @@ class TerminalPicture {
   ChafaCanvas* canvas_ = nullptr;
   PictureCells cells_;
   bool whole_ = true;          // the next Draw clears and draws everything
-  bool havePage_ = false;      // last_ holds a page
-  bool canvasFilled_ = false;  // the canvas holds last_
-  std::unique_ptr<Page> last_ = std::make_unique<Page>();  // the page drawn last
-  Palette lastPalette_ = {};
-  std::unique_ptr<Page> previous_ = std::make_unique<Page>();  // the page drawn before last_
-  std::vector<SymbolCell> symbols_;        // the cells of symbols of last_, row by row
-  bool symbolsChosen_ = false;             // symbols_ are those of last_ at this size
+  bool failed_ = false;        // a frame could not be drawn
+  const Page* page_ = nullptr;  // the page drawn last, as Draw was handed it
+  Palette palette_ = {};        // and its palette
+  bool canvasFilled_ = false;  // the canvas holds page_
+  std::vector<SymbolCell> symbols_;        // the cells of symbols of page_, row by row
+  bool symbolsChosen_ = false;             // symbols_ are those of page_ at this size
   std::vector<SymbolCell> canvasSymbols_;  // the cells that the canvas holds
   Palette canvasPalette_ = {};             // and the palette they are in
   std::vector<std::string> rows_;  // the rows of symbols drawn last

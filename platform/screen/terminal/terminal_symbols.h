@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 
 namespace platform {
@@ -28,10 +29,10 @@ struct SymbolCell {
 };
 
 // Cuts the page into `columns` x `rows` cells (each at least 1) and chooses
-// each one's symbol; `cells` becomes the grid, row by row. Where `before` is
-// given, `cells` holds the grid of that page, of the same size and set, and
-// only the cells over pixels that differ from it are chosen again.
-void ChooseSymbols(const Page& page, const Page* before, int columns, int rows, SymbolSet set,
+// each one's symbol; `cells` becomes the grid, row by row. Where `changed` is
+// given, `cells` holds the grid of the page before it, of the same size and
+// set, and only the cells over pixels that changed are chosen again.
+void ChooseSymbols(const Page& page, const Changes* changed, int columns, int rows, SymbolSet set,
                    std::vector<SymbolCell>& cells);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 #include "platform/screen/terminal/terminal_picture.h"
 #include "tests/support/png_read.h"
@@ -129,6 +130,19 @@ struct TestPage {
   platform::Palette palette = platform::kStandardPalette;
 };
 
+// The pages as the graphics service shows them: each drawn with what
+// changed since the page shown before.
+class Shown {
+ public:
+  void Draw(TerminalPicture& picture, const TestPage& test, std::string& out) {
+    const platform::Changes& changed = pages_->Show(*test.page, test.palette);
+    picture.Draw(pages_->now(), test.palette, changed, out);
+  }
+
+ private:
+  std::unique_ptr<platform::ShownPages> pages_ = std::make_unique<platform::ShownPages>();
+};
+
 int Count(const std::string& text, const std::regex& pattern) {
   return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
@@ -164,7 +178,7 @@ TEST(TerminalPicture, SymbolsCarryTheColoursTheTerminalShows) {
     TerminalPicture picture(TerminalMode::kAuto, environment.get());
     picture.Fit({80, 25, 0, 0});
     std::string out;
-    picture.Draw(*test.page, test.palette, out);
+    Shown().Draw(picture, test, out);
     EXPECT_TRUE(std::regex_search(out, std::regex(c.lightBlue))) << out.substr(0, 400);
     // Each row is placed, and drawn from reset attributes.
     EXPECT_EQ(RowsMovedTo(out).size(), 25u);
@@ -177,13 +191,14 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
   TerminalPicture picture(TerminalMode::kAuto, environment.get());
   picture.Fit({80, 25, 0, 0});
   TestPage test;
+  Shown shown;
   std::string out;
-  picture.Draw(*test.page, test.palette, out);
+  shown.Draw(picture, test, out);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u) << "the first frame clears the terminal";
   EXPECT_EQ(RowsMovedTo(out).size(), 25u);
 
   out.clear();
-  picture.Draw(*test.page, test.palette, out);
+  shown.Draw(picture, test, out);
   EXPECT_EQ(out, "") << "the same page again";
 
   // A dark blue square in rows 100 to 139 of the page: terminal rows 8 to
@@ -193,7 +208,7 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
     for (int x = 300; x < 340; ++x) test.Set(x, y, 1);
   }
   out.clear();
-  picture.Draw(*test.page, test.palette, out);
+  shown.Draw(picture, test, out);
   const std::vector<int> changed = RowsMovedTo(out);
   for (const int row : {8, 9, 10}) EXPECT_NE(std::find(changed.begin(), changed.end(), row), changed.end()) << row;
   for (const int row : changed) {
@@ -205,7 +220,7 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
   // Another palette is another picture: white is in every row.
   test.palette[15] = test.palette[14];
   out.clear();
-  picture.Draw(*test.page, test.palette, out);
+  shown.Draw(picture, test, out);
   EXPECT_EQ(RowsMovedTo(out).size(), 25u);
 
   // Refitted: cleared and drawn whole, at the new place.
@@ -259,7 +274,7 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   TerminalPicture sixel(TerminalMode::kSixel, environment.get());
   sixel.Fit(size);
   std::string out;
-  sixel.Draw(*test.page, test.palette, out);
+  Shown().Draw(sixel, test, out);
   std::smatch match;
   ASSERT_TRUE(std::regex_search(out, match, std::regex("\x1b\\[1;1H\x1bP[0-9;]*q\"1;1;([0-9]+);([0-9]+)")))
       << out.substr(0, 200);
@@ -271,7 +286,7 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   TerminalPicture kitty(TerminalMode::kKitty, environment.get());
   kitty.Fit(size);
   out.clear();
-  kitty.Draw(*test.page, test.palette, out);
+  Shown().Draw(kitty, test, out);
   ASSERT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\\x1b_Ga=T,f=100,c=80,r=30,C=1,q=2,m="), std::string::npos);
   std::string data;
   const std::regex piece("\x1b_G(?:a=T[^;]*,)?m=([01]);([A-Za-z0-9+/=]*)\x1b\\\\");
@@ -290,7 +305,7 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   TerminalPicture iterm(TerminalMode::kIterm, environment.get());
   iterm.Fit(size);
   out.clear();
-  iterm.Draw(*test.page, test.palette, out);
+  Shown().Draw(iterm, test, out);
   ASSERT_TRUE(std::regex_search(
       out, match, std::regex("\x1b\\]1337;File=inline=1;size=[0-9]+;width=80;height=30;preserveAspectRatio=0:"
                              "([A-Za-z0-9+/=]+)\x07")));

@@ -152,14 +152,22 @@ TEST(TerminalSymbols, ChoosingWhereThePageChangedGivesWhatChoosingAllGives) {
     Fill(*after, 639, 349, 640, 350, 4);
     Fill(*after, 200, 100, 330, 180, 14);
     Fill(*after, 0, 200, 640, 201, 12);
-    ChooseSymbols(*after, before.get(), size.columns, size.rows, SymbolSet::kBlocks, cells);
+    platform::Changes changed;
+    changed.first = false;
+    platform::FindChanges(*before, *after, changed);
+    ChooseSymbols(*after, &changed, size.columns, size.rows, SymbolSet::kBlocks, cells);
     std::vector<SymbolCell> all;
     ChooseSymbols(*after, nullptr, size.columns, size.rows, SymbolSet::kBlocks, all);
     EXPECT_TRUE(cells == all);
     // Other sizes than the cells held: all chosen anew.
     std::vector<SymbolCell> other(7);
-    ChooseSymbols(*after, before.get(), size.columns, size.rows, SymbolSet::kBlocks, other);
+    ChooseSymbols(*after, &changed, size.columns, size.rows, SymbolSet::kBlocks, other);
     EXPECT_TRUE(other == all);
+    // Every pixel counted as changed (a new palette): all chosen anew.
+    std::vector<SymbolCell> stale(cells.size());
+    changed.paletteChanged = true;
+    ChooseSymbols(*after, &changed, size.columns, size.rows, SymbolSet::kBlocks, stale);
+    EXPECT_TRUE(stale == all);
   }
 }
 
