@@ -59,6 +59,29 @@ constexpr Symbol kHalfSymbols[] = {
     {U'\u258C', 1, {{{0, 0, 4, 8}}}},
 };
 
+// Lines along the cell's edges and through its middle, and a dot.
+constexpr Symbol kAsciiSymbols[] = {
+    {U'_', 1, {{{0, 7, 8, 8}}}},
+    {U'-', 1, {{{1, 4, 7, 5}}}},
+    {U'|', 1, {{{3, 0, 5, 8}}}},
+    {U'\'', 1, {{{3, 0, 5, 3}}}},
+    {U'.', 1, {{{3, 6, 5, 7}}}},
+};
+
+struct SymbolList {
+  const Symbol* symbols;
+  size_t count;
+};
+
+SymbolList SymbolsOf(SymbolSet set) {
+  switch (set) {
+    case SymbolSet::kBlocks: return {kBlockSymbols, std::size(kBlockSymbols)};
+    case SymbolSet::kHalves: return {kHalfSymbols, std::size(kHalfSymbols)};
+    case SymbolSet::kAscii: return {kAsciiSymbols, std::size(kAsciiSymbols)};
+  }
+  return {kBlockSymbols, std::size(kBlockSymbols)};
+}
+
 // For each of `count` cells' parts along a side of `length` page pixels,
 // the page pixels [first, last) whose centres lie in it; where none does
 // (more parts than pixels), the one under the part's centre.
@@ -157,8 +180,7 @@ void ChooseSymbols(const Page& page, const Changes* changed, int columns, int ro
   if (cells.size() != count || (changed != nullptr && changed->all())) changed = nullptr;
   const std::vector<Span> across = PartSpans(columns, kScreenWidth);
   const std::vector<Span> down = PartSpans(rows, kScreenHeight);
-  const Symbol* symbols = set == SymbolSet::kBlocks ? kBlockSymbols : kHalfSymbols;
-  const size_t symbolCount = set == SymbolSet::kBlocks ? std::size(kBlockSymbols) : std::size(kHalfSymbols);
+  const auto [symbols, symbolCount] = SymbolsOf(set);
   cells.resize(count);
   CellCounts counts;
   for (int row = 0; row < rows; ++row) {

@@ -15,9 +15,11 @@
 
 namespace platform {
 
-// The symbols that may be used: all the block elements, or the halves alone
-// (the fonts of the Linux console have few others).
-enum class SymbolSet { kBlocks, kHalves };
+// The symbols that may be used: all the block elements, the halves alone
+// (the fonts of the Linux console have few others), or a few ASCII
+// characters whose ink lies in the same place in every font (a locale that
+// is not UTF-8 has no block elements).
+enum class SymbolSet { kBlocks, kHalves, kAscii };
 
 // One cell: a symbol and its colour indices; the background shows where the
 // symbol has no ink. A cell of one colour is a space in it.

@@ -195,9 +195,10 @@ bool SolidColour(const Cell& cell, Colour& colour) {
   return false;
 }
 
-// Whether a cell is part of a picture: coloured, or a symbol.
+// Whether a cell is part of a picture: coloured, or a block symbol. The
+// words under the picture are neither.
 bool Drawn(const Cell& cell) {
-  return cell.character != " " || cell.background.kind != Colour::kDefault;
+  return cell.background.kind != Colour::kDefault || cell.character.rfind("\xe2\x96", 0) == 0;
 }
 
 struct Bounds {
@@ -240,6 +241,10 @@ struct PaneOptions {
   bool inputFromOther = false;
   bool outputToOther = false;
   bool ignoreHangUp = false;  // the script outlives its terminal
+  // The script typed into an interactive shell with job control, as a user
+  // starts armsim, rather than run as the pane's own program (whose process
+  // group no signal can stop).
+  bool fromAShell = false;
 };
 
 class ArmsimInTmux {
@@ -259,9 +264,11 @@ class ArmsimInTmux {
     script += "echo $! > pid.txt\nwait $!\necho $? > status.txt\nstty -g > after.txt\nprintf 'after\\n'\n"
               "exec sleep 600\n";
     WriteFile(folder_ + "/run.sh", script);
+    const std::string run = "sh " + folder_ + "/run.sh";
     started_ = Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
-                     "-y", std::to_string(options.rows), "sh " + folder_ + "/run.sh"})
+                     "-y", std::to_string(options.rows), options.fromAShell ? "env ENV= PS1='$ ' sh -i" : run})
                    .status == 0;
+    if (started_ && options.fromAShell) started_ = SendKeys({run, "Enter"});
     if (started_ && (options.inputFromOther || options.outputToOther)) {
       started_ = Tmux({"new-window", "-d", "-t", "armsim", "-n", "other",
                        "tty > " + folder_ + "/other-tty.txt.new && mv " + folder_ + "/other-tty.txt.new " + folder_ +
@@ -334,6 +341,20 @@ class ArmsimInTmux {
   // once the terminal is given back.
   std::string Mode() const {
     return Trimmed(Tmux({"display-message", "-p", "-t", "armsim:0", "#{alternate_on} #{cursor_flag}"}).output);
+  }
+
+  // The pane's terminal settings now, as stty -g reads them.
+  std::string SettingsNow() const {
+    const std::string tty = Trimmed(Tmux({"display-message", "-p", "-t", "armsim:0", "#{pane_tty}"}).output);
+    return Trimmed(RunTool({"stty", "-g", "-F", tty}).output);
+  }
+
+  // Whether armsim is stopped, as its process state says.
+  bool Stopped() const {
+    const std::vector<std::string> stat = ReadLines("/proc/" + std::to_string(Pid()) + "/stat");
+    if (stat.empty()) return false;
+    const size_t close = stat[0].rfind(')');
+    return close != std::string::npos && stat[0].compare(close, 3, ") T") == 0;
   }
 
   Screen Capture(const std::string& pane = "armsim:0") const {
@@ -533,21 +554,87 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const ArmsimInTmux& a) { a.Tmux({"kill-pane", "-t", "armsim:0"}); }, 1, false}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
-TEST(Terminal, ForcedKindsReachTheTerminal) {
+// One way of suspending armsim.
+struct SuspendCase {
+  const char* name;
+  std::function<void(const ArmsimInTmux&)> suspend;
+};
+
+TEST(Terminal, SuspendedItGivesTheTerminalBackAndContinuedTakesItAgain) {
+  const SuspendCase cases[] = {
+      {"Ctrl+Z", [](const ArmsimInTmux& a) { a.SendKeys({"C-z"}); }},
+      {"SIGTSTP", [](const ArmsimInTmux& a) { Signal(a, SIGTSTP); }},
+  };
+  for (const SuspendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaneOptions options = {80, 25, {"ARMSIM_VIDEO=terminal", "COLORTERM=truecolor", "ARMSIM_RECORD=rec"}};
+    options.fromAShell = true;
+    ArmsimInTmux armsim(options);
+    ASSERT_TRUE(armsim.started());
+    ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+    const std::string before = armsim.SettingsBefore();
+    ASSERT_FALSE(before.empty());
+    const std::string raw = armsim.SettingsNow();
+    ASSERT_NE(raw, before) << "raw mode while armsim runs";
+
+    c.suspend(armsim);
+    ASSERT_TRUE(Eventually([&] { return armsim.Stopped(); }, kScreenTimeout)) << "stopped";
+    EXPECT_EQ(armsim.Mode(), "0 1") << "the main screen, the cursor shown";
+    EXPECT_EQ(armsim.SettingsNow(), before);
+    // The shell has the terminal: what is typed is echoed as typed.
+    ASSERT_TRUE(Eventually([&] { return DrawnBounds(armsim.Capture()).left < 0; }, kScreenTimeout))
+        << "no picture on the main screen";
+
+    ASSERT_TRUE(armsim.SendKeys({"fg", "Enter"}));
+    ASSERT_TRUE(Eventually([&] { return armsim.Mode() == "1 0"; }, kScreenTimeout)) << armsim.Mode();
+    EXPECT_TRUE(Eventually([&] { return armsim.SettingsNow() == raw; }, kScreenTimeout));
+    const Bounds picture = Expected(platform::FitPicture({80, 25, 0, 0}, false));
+    EXPECT_TRUE(Eventually([&] { return DrawnBounds(armsim.Capture()) == picture; }, kScreenTimeout))
+        << "drawn again";
+    // Keys are keys again: Right turns the joint, a frame more.
+    const size_t frames = armsim.Frames().size();
+    ASSERT_TRUE(armsim.SendKeys({"Right"}));
+    EXPECT_TRUE(Eventually([&] { return armsim.Frames().size() == frames + 1; }, kScreenTimeout));
+
+    ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+    EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+    EXPECT_EQ(armsim.Errors(), "");
+    EXPECT_EQ(armsim.SettingsAfter(), before);
+    EXPECT_EQ(armsim.Mode(), "0 1");
+  }
+}
+
+TEST(Terminal, ForcedKindsReachTheTerminalUnlessAMultiplexerStopsThem) {
+  // A block element, U+2580 to U+25BF.
+  const char* const kSymbols = "\xe2\x96";
+  // What armsim sees outside a multiplexer; inside tmux it sees TMUX and the
+  // TERM that tmux sets.
+  const std::vector<std::string> kOutside = {"TMUX=", "TERM=xterm-256color"};
   struct KindCase {
     const char* mode;
+    std::vector<std::string> environment;
     const char* introducer;  // how the picture begins in what armsim writes
+    const char* warning;     // what the line on standard error names; none where null
   };
   const KindCase cases[] = {
-      {"sixel", "\x1bP0;1;0q\"1;1;"},
-      {"kitty", "\x1b_Ga=T,f=100,"},
-      {"iterm", "\x1b]1337;File=inline=1;"},
-      // A block element, U+2580 to U+25BF.
-      {"symbols", "\xe2\x96"},
+      {"sixel", kOutside, "\x1bP0;1;0q\"1;1;", nullptr},
+      {"kitty", kOutside, "\x1b_Ga=T,f=100,", nullptr},
+      {"iterm", kOutside, "\x1b]1337;File=inline=1;", nullptr},
+      {"symbols", kOutside, kSymbols, nullptr},
+      // tmux shows none of these images: symbols, and a line that says so.
+      {"sixel", {}, kSymbols, "ARMSIM_TERMINAL=sixel: tmux says it shows no sixel images"},
+      {"kitty", {}, kSymbols, "ARMSIM_TERMINAL=kitty: tmux passes no such images on"},
+      {"kitty", {"TERM=xterm-kitty"}, kSymbols, "ARMSIM_TERMINAL=kitty: tmux passes no such images on"},
+      {"iterm", {}, kSymbols, "ARMSIM_TERMINAL=iterm: tmux passes no such images on"},
+      // Chosen, not asked for: symbols, and nothing to say.
+      {"auto", {"TERM=xterm-kitty"}, kSymbols, nullptr},
   };
   for (const KindCase& c : cases) {
-    SCOPED_TRACE(c.mode);
-    ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=terminal", std::string("ARMSIM_TERMINAL=") + c.mode}});
+    SCOPED_TRACE(std::string(c.mode) + (c.environment.empty() ? "" : " " + c.environment.back()));
+    std::vector<std::string> settings = c.environment;
+    settings.push_back("ARMSIM_VIDEO=terminal");
+    settings.push_back(std::string("ARMSIM_TERMINAL=") + c.mode);
+    ArmsimInTmux armsim({80, 25, settings});
     ASSERT_TRUE(armsim.started());
     // What armsim writes, as the pane gets it.
     const std::string raw = armsim.folder() + "/output.raw";
@@ -560,6 +647,13 @@ TEST(Terminal, ForcedKindsReachTheTerminal) {
     ASSERT_TRUE(armsim.SendKeys({"Escape"}));
     EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
     EXPECT_EQ(armsim.Mode(), "0 1");
+    const std::string errors = armsim.Errors();
+    if (c.warning == nullptr) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_NE(errors.find(c.warning), std::string::npos) << errors;
+    }
   }
 }
 
