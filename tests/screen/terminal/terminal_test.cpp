@@ -693,12 +693,15 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
     std::vector<std::string> settings;
     int status;
     std::vector<const char*> named;  // what the line must name
+    const char* notNamed;            // and what it must not advise
   };
   const NoTerminalCase cases[] = {
-      {{"ARMSIM_VIDEO=terminal"}, 1, {"standard input is not a terminal", "ARMSIM_VIDEO=headless"}},
+      // The terminal asked for: what is wrong, and not the setting again.
+      {{"ARMSIM_VIDEO=terminal"}, 1, {"standard input is not a terminal", "ARMSIM_VIDEO=headless"},
+       "with ARMSIM_VIDEO=terminal"},
       // Neither a display nor terminals: both ways to run are named.
-      {{}, 1, {"ARMSIM_VIDEO=terminal", "ARMSIM_VIDEO=headless"}},
-      {{"ARMSIM_VIDEO=terminal", "ARMSIM_TERMINAL=ascii"}, 2, {"ARMSIM_TERMINAL"}},
+      {{}, 1, {"ARMSIM_VIDEO=terminal", "ARMSIM_VIDEO=headless"}, nullptr},
+      {{"ARMSIM_VIDEO=terminal", "ARMSIM_TERMINAL=ascii"}, 2, {"ARMSIM_TERMINAL"}, nullptr},
   };
   for (const NoTerminalCase& c : cases) {
     std::vector<std::string> argv = {"env"};
@@ -708,7 +711,21 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
     EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     for (const char* name : c.named) EXPECT_NE(result.output.find(name), std::string::npos) << result.output;
+    if (c.notNamed != nullptr) EXPECT_EQ(result.output.find(c.notNamed), std::string::npos) << result.output;
   }
+}
+
+TEST(Terminal, HeadlessWithATerminalOnStandardInputReadsNoKeysFromIt) {
+  ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"}});
+  ASSERT_TRUE(armsim.started());
+  // It ends by itself, as at the end of input, after its first frame.
+  ASSERT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  EXPECT_EQ(armsim.Frames().size(), 1u);
+  const std::string errors = armsim.Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
+  EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
 }
 
 }  // namespace
