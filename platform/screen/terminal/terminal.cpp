@@ -64,14 +64,15 @@ using Clock = std::chrono::steady_clock;
 // Alternate screen on, cursor hidden.
 constexpr const char* kEnter = "\x1b[?1049h\x1b[?25l";
 // Around each frame: the terminals that know it show the frame at once,
-// not half drawn; the others ignore it.
+// not half drawn; the others ignore it. At its end the cursor, hidden, goes
+// to the top-left (ESC [ H) and waits there: where the terminal is resized,
+// xterm keeps the cursor's row in view on the main screen as well, and
+// would scroll away the lines above it.
 constexpr const char* kBeginFrame = "\x1b[?2026h";
-constexpr const char* kEndFrame = "\x1b[?2026l";
+constexpr const char* kEndFrame = "\x1b[H\x1b[?2026l";
 // CAN ends any sequence that a frame cut short left open; then the frame.
-constexpr char kEndCutFrame[] = "\x18\x1b[?2026l";
-// Colours reset; the cursor at the top-left, where the main screen survives
-// a resize of the alternate one intact (xterm reflows the main screen around
-// the cursor's row), and shown; the main screen back.
+constexpr char kEndCutFrame[] = "\x18\x1b[H\x1b[?2026l";
+// Colours reset, the cursor at the top-left and shown, the main screen back.
 constexpr char kLeave[] = "\x1b[0m\x1b[H\x1b[?25h\x1b[?1049l";
 
 // The questions: the largest sixel image, then the primary device
@@ -349,9 +350,11 @@ class Terminal final : public Screen {
   }
 
   void SetCaption(const std::string& text) override {
-    out_.clear();
+    out_ = kBeginFrame;
     picture_.SetCaption(text, out_);
-    Write(out_);
+    if (out_.size() == std::strlen(kBeginFrame)) return;
+    out_ += kEndFrame;
+    WriteFrame(out_);
   }
 
   bool WriteFailed() const override { return picture_.failed(); }
