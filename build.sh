@@ -32,6 +32,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
   xvfb xdotool x11-apps x11-utils openbox tmux
+  xterm kitty mlterm fonts-dejavu-core
   dpkg-dev file lintian desktop-file-utils groff imagemagick
   chromium
 )
