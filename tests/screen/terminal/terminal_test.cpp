@@ -102,8 +102,13 @@ struct Cell {
 using Screen = std::vector<std::vector<Cell>>;
 
 // The cells of each line, colours applied as the SGR sequences set them.
+// tmux writes only what changes from one cell to the next, from the end of a
+// line to the start of the next one too.
 Screen ParseCapture(const std::string& text) {
   Screen screen;
+  Colour foreground;
+  Colour background;
+  bool reverse = false;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -111,9 +116,6 @@ Screen ParseCapture(const std::string& text) {
     const std::string line = text.substr(start, end - start);
     start = end + 1;
     std::vector<Cell> cells;
-    Colour foreground;
-    Colour background;
-    bool reverse = false;
     for (size_t i = 0; i < line.size();) {
       if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
         const size_t final = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
@@ -478,6 +480,57 @@ TEST(Terminal, ShowsThePictureInColourCellsAndRefitsItWhenResized) {
     Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == taller; }, kScreenTimeout);
     EXPECT_EQ(Describe(DrawnBounds(screen)), Describe(taller));
 
+    ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+    EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  }
+}
+
+// The characters of a row of the pane, as text.
+std::string RowText(const Screen& screen, size_t row) {
+  std::string text;
+  if (row < screen.size()) {
+    for (const Cell& cell : screen[row]) text += cell.character;
+  }
+  text = Trimmed(text);
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+TEST(Terminal, KeyHintsUnderThePictureNameTheSelectedJoint) {
+  struct HintCase {
+    const char* name;
+    std::vector<std::string> settings;
+    const char* start;      // the hints at the start (and a 1 or 2 typed
+                            // into the terminal's answers would change them)
+    const char* afterOne;   // once 1 is typed
+    bool ascii;             // nothing but ASCII on the pane
+  };
+  const HintCase cases[] = {
+      {"UTF-8", {"ARMSIM_VIDEO=terminal"}, "joint 3 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp",
+       "joint 1 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp", false},
+      {"LC_ALL=C", {"ARMSIM_VIDEO=terminal", "LC_ALL=C"}, "joint 3 | 1 2 3 select | <- -> turn | Space clamp",
+       "joint 1 | 1 2 3 select | <- -> turn | Space clamp", true},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 50 x 40: the picture takes rows 10 to 28, the hints row 29.
+    ArmsimInTmux armsim({50, 40, c.settings});
+    ASSERT_TRUE(armsim.started());
+    ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+    const Bounds picture = Expected(platform::FitPicture({50, 40, 0, 0}, false));
+    ASSERT_EQ(picture.bottom, 28);
+    Screen screen;
+    EXPECT_TRUE(Eventually([&] { return RowText(screen = armsim.Capture(), 29) == c.start; }, kScreenTimeout))
+        << RowText(screen, 29);
+    EXPECT_TRUE(Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == picture; }, kScreenTimeout))
+        << Describe(DrawnBounds(screen));
+    if (c.ascii) {
+      for (const auto& row : screen) {
+        for (const Cell& cell : row) EXPECT_EQ(cell.character.size(), 1u) << cell.character;
+      }
+    }
+    ASSERT_TRUE(armsim.SendKeys({"1"}));
+    EXPECT_TRUE(Eventually([&] { return RowText(screen = armsim.Capture(), 29) == c.afterOne; }, kScreenTimeout))
+        << RowText(screen, 29);
     ASSERT_TRUE(armsim.SendKeys({"Escape"}));
     EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
   }
