@@ -22,6 +22,7 @@
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
+#include "tests/support/waiting.h"
 
 namespace {
 
@@ -37,20 +38,6 @@ constexpr int kLongestLifeSeconds = 120;
 
 // Sixel has colour registers in percent: 33 % of 255 may come out as 84.
 constexpr int kSixelTolerance = 2;
-
-bool Eventually(const std::function<bool()>& done, Clock::duration timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
 
 // ---------------------------------------------------------------------------
 // A screenshot

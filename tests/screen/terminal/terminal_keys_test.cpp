@@ -27,9 +27,7 @@ struct KeyCase {
 // Feeds the reads in order; after a silence, and at the end where a
 // sequence is still open, the decoder is told that the wait is over, as the
 // screen does.
-std::string Decode(const std::vector<std::string>& reads) {
-  TerminalKeys keys;
-  std::string codes;
+void Feed(TerminalKeys& keys, const std::vector<std::string>& reads, std::string& codes) {
   for (const std::string& read : reads) {
     if (read == kSilence) {
       EXPECT_TRUE(keys.Waiting()) << "a silence that nothing waits for";
@@ -39,6 +37,12 @@ std::string Decode(const std::vector<std::string>& reads) {
     }
   }
   if (keys.Waiting()) keys.Expire(codes);
+}
+
+std::string Decode(const std::vector<std::string>& reads) {
+  TerminalKeys keys;
+  std::string codes;
+  Feed(keys, reads, codes);
   return codes;
 }
 
@@ -198,8 +202,7 @@ TEST(TerminalKeys, CtrlZIsNoKeyButAsksToSuspend) {
   for (const SuspendCase& c : cases) {
     TerminalKeys keys;
     std::string codes;
-    for (const std::string& read : c.reads) keys.Feed(read, codes);
-    if (keys.Waiting()) keys.Expire(codes);
+    Feed(keys, c.reads, codes);
     EXPECT_EQ(Printable(codes), Printable(c.codes)) << c.name;
     EXPECT_EQ(keys.TakeSuspend(), c.suspend) << c.name;
     EXPECT_FALSE(keys.TakeSuspend()) << c.name << ": taken once";
@@ -230,8 +233,7 @@ TEST(TerminalKeys, TheTerminalsAnswersAreNotedAndAreNoKeys) {
   for (const AnswerCase& c : cases) {
     TerminalKeys keys;
     std::string codes;
-    for (const std::string& read : c.reads) keys.Feed(read, codes);
-    if (keys.Waiting()) keys.Expire(codes);
+    Feed(keys, c.reads, codes);
     EXPECT_EQ(Printable(codes), Printable(c.codes)) << c.name;
     const TerminalKeys::Answers& got = keys.answers();
     EXPECT_EQ(std::vector<int>({got.attributes, got.sixel, got.sixelWidth, got.sixelHeight}),

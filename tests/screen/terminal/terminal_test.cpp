@@ -29,6 +29,7 @@
 #include "platform/screen/terminal/terminal_picture.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
+#include "tests/support/waiting.h"
 
 namespace {
 
@@ -65,21 +66,6 @@ ToolResult RunTool(const std::vector<std::string>& argv, const std::string& inpu
   options.input = input;
   options.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(timeout);
   return RunCommand(argv, options);
-}
-
-// Whether `done` holds within `timeout`, asked every 20 ms.
-bool Eventually(const std::function<bool()>& done, Clock::duration timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -764,7 +750,9 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
     EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     for (const char* name : c.named) EXPECT_NE(result.output.find(name), std::string::npos) << result.output;
-    if (c.notNamed != nullptr) EXPECT_EQ(result.output.find(c.notNamed), std::string::npos) << result.output;
+    if (c.notNamed != nullptr) {
+      EXPECT_EQ(result.output.find(c.notNamed), std::string::npos) << result.output;
+    }
   }
 }
 
