@@ -490,12 +490,12 @@ class Terminal final : public Screen {
   // A frame: should it be cut short, leaving ends it.
   void WriteFrame(const std::string& bytes) {
     restore.frameOpen = 1;
-    Write(bytes);
-    if (!endAsked) restore.frameOpen = 0;
+    if (Write(bytes)) restore.frameOpen = 0;
   }
 
-  // Writes everything, or ends the process where the terminal is gone.
-  void Write(std::string_view bytes) {
+  // Writes everything, or ends the process where the terminal is gone;
+  // false where asked to end before all was written.
+  bool Write(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -504,7 +504,7 @@ class Terminal final : public Screen {
       } else if (written < 0 && errno == EINTR) {
         CheckLost();
         // Asked to end: the rest of the frame is not worth waiting for.
-        if (endAsked) return;
+        if (endAsked) return false;
       } else if (written < 0 && errno == EAGAIN) {
         pollfd writable = {STDOUT_FILENO, POLLOUT, 0};
         poll(&writable, 1, -1);
@@ -512,6 +512,7 @@ class Terminal final : public Screen {
         Lose(Reason("cannot write to the terminal"));
       }
     }
+    return true;
   }
 
   void CheckLost() {
