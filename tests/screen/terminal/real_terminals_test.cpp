@@ -249,7 +249,9 @@ class InTerminal {
              std::function<std::string(const std::string&)> command = nullptr)
       : folder_(MakeTempFolder()), server_(folder_) {
     if (server_.display().empty()) return;
-    std::string script = "cd '" + folder_ + "'\nprintf 'line one\\nline two\\nline three\\n'\n";
+    // The script notes its process, which ends as `sleep`, so that it goes
+    // with the test whatever the terminal leaves of it.
+    std::string script = "cd '" + folder_ + "'\necho $$ > script.pid\nprintf 'line one\\nline two\\nline three\\n'\n";
     script += "while [ ! -e go ]; do sleep 0.05; done\n";
     settings.insert(settings.begin(), {"ARMSIM_VIDEO=terminal", "ARMSIM_RECORD=rec"});
     for (const std::string& setting : settings) script += "export '" + setting + "'\n";
@@ -264,6 +266,8 @@ class InTerminal {
 
   ~InTerminal() {
     End(pid_);
+    const std::string script = Trimmed(ReadFile(folder_ + "/script.pid"));
+    if (!script.empty()) kill(static_cast<pid_t>(std::stol(script)), SIGKILL);
     fs::remove_all(folder_);
   }
 

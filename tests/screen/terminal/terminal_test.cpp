@@ -239,7 +239,9 @@ class ArmsimInTmux {
  public:
   explicit ArmsimInTmux(const PaneOptions& options) : folder_(MakeTempFolder()), options_(options) {
     socket_ = folder_ + "/tmux.socket";
-    std::string script = "#!/bin/sh\ncd '" + folder_ + "'\n";
+    // The script notes its process, which ends as `sleep` and would outlive
+    // a test that keeps it from hanging up.
+    std::string script = "#!/bin/sh\ncd '" + folder_ + "'\necho $$ > script.pid\n";
     if (options.ignoreHangUp) script += "trap '' HUP\n";
     if (options.inputFromOther || options.outputToOther) {
       // The second window names its terminal once it is there.
@@ -269,6 +271,8 @@ class ArmsimInTmux {
     Tmux({"kill-server"});
     const std::string pid = Trimmed(ReadFile(folder_ + "/pid.txt"));
     if (!pid.empty() && Trimmed(ReadFile(folder_ + "/status.txt")).empty()) kill(std::stoi(pid), SIGKILL);
+    const std::string script = Trimmed(ReadFile(folder_ + "/script.pid"));
+    if (!script.empty()) kill(std::stoi(script), SIGKILL);
     fs::remove_all(folder_);
   }
 
