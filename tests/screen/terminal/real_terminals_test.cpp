@@ -249,13 +249,12 @@ class InTerminal {
              std::function<std::string(const std::string&)> command = nullptr)
       : folder_(MakeTempFolder()), server_(folder_) {
     if (server_.display().empty()) return;
-    // The script notes its process, which ends as `sleep`, so that it goes
-    // with the test whatever the terminal leaves of it.
-    std::string script = "cd '" + folder_ + "'\necho $$ > script.pid\nprintf 'line one\\nline two\\nline three\\n'\n";
+    std::string script = "cd '" + folder_ + "'\nprintf 'line one\\nline two\\nline three\\n'\n";
     script += "while [ ! -e go ]; do sleep 0.05; done\n";
     settings.insert(settings.begin(), {"ARMSIM_VIDEO=terminal", "ARMSIM_RECORD=rec"});
     for (const std::string& setting : settings) script += "export '" + setting + "'\n";
-    script += "'" + std::string(ARMSIM_BINARY) + "' 2>errors.txt\necho $? > status.txt\nexec sleep 600\n";
+    // Then it waits for its terminal to go, which ends the read.
+    script += "'" + std::string(ARMSIM_BINARY) + "' 2>errors.txt\necho $? > status.txt\nexec cat > /dev/null\n";
     WriteFile(folder_ + "/run.sh", script);
     pid_ = StartInBackground(display(), (command ? command : program.command)(folder_ + "/run.sh"),
                              folder_ + "/terminal.log");
@@ -266,8 +265,6 @@ class InTerminal {
 
   ~InTerminal() {
     End(pid_);
-    const std::string script = Trimmed(ReadFile(folder_ + "/script.pid"));
-    if (!script.empty()) kill(static_cast<pid_t>(std::stol(script)), SIGKILL);
     fs::remove_all(folder_);
   }
 

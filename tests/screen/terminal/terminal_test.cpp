@@ -239,9 +239,7 @@ class ArmsimInTmux {
  public:
   explicit ArmsimInTmux(const PaneOptions& options) : folder_(MakeTempFolder()), options_(options) {
     socket_ = folder_ + "/tmux.socket";
-    // The script notes its process, which ends as `sleep` and would outlive
-    // a test that keeps it from hanging up.
-    std::string script = "#!/bin/sh\ncd '" + folder_ + "'\necho $$ > script.pid\n";
+    std::string script = "#!/bin/sh\ncd '" + folder_ + "'\n";
     if (options.ignoreHangUp) script += "trap '' HUP\n";
     if (options.inputFromOther || options.outputToOther) {
       // The second window names its terminal once it is there.
@@ -251,8 +249,10 @@ class ArmsimInTmux {
     for (const std::string& setting : options.settings) script += "export '" + setting + "'\n";
     script += "'" + std::string(ARMSIM_BINARY) + "' <" + (options.inputFromOther ? "\"$other\"" : "/dev/tty") +
               " >" + (options.outputToOther ? "\"$other\"" : "/dev/tty") + " 2>errors.txt &\n";
+    // Then it waits for its terminal to go, which ends the read, even where
+    // it ignores hang-ups.
     script += "echo $! > pid.txt\nwait $!\necho $? > status.txt\nstty -g > after.txt\nprintf 'after\\n'\n"
-              "exec sleep 600\n";
+              "exec cat > /dev/null\n";
     WriteFile(folder_ + "/run.sh", script);
     const std::string run = "sh " + folder_ + "/run.sh";
     started_ = Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
@@ -260,9 +260,11 @@ class ArmsimInTmux {
                    .status == 0;
     if (started_ && options.fromAShell) started_ = SendKeys({run, "Enter"});
     if (started_ && (options.inputFromOther || options.outputToOther)) {
+      // It notes its process, which a test that closes the window but not
+      // the process (hang-ups ignored) leaves for the destructor to end.
       started_ = Tmux({"new-window", "-d", "-t", "armsim", "-n", "other",
-                       "tty > " + folder_ + "/other-tty.txt.new && mv " + folder_ + "/other-tty.txt.new " + folder_ +
-                           "/other-tty.txt && exec sleep 600"})
+                       "echo $$ > " + folder_ + "/other.pid && tty > " + folder_ + "/other-tty.txt.new && mv " +
+                           folder_ + "/other-tty.txt.new " + folder_ + "/other-tty.txt && exec sleep 600"})
                      .status == 0;
     }
   }
@@ -271,8 +273,8 @@ class ArmsimInTmux {
     Tmux({"kill-server"});
     const std::string pid = Trimmed(ReadFile(folder_ + "/pid.txt"));
     if (!pid.empty() && Trimmed(ReadFile(folder_ + "/status.txt")).empty()) kill(std::stoi(pid), SIGKILL);
-    const std::string script = Trimmed(ReadFile(folder_ + "/script.pid"));
-    if (!script.empty()) kill(std::stoi(script), SIGKILL);
+    const std::string other = Trimmed(ReadFile(folder_ + "/other.pid"));
+    if (!other.empty()) kill(std::stoi(other), SIGKILL);
     fs::remove_all(folder_);
   }
 
