@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Prints what armsim takes of the machine: the peak resident memory of a
 # headless session, of a window session and of a terminal session, the
-# processor time the window and the terminal take while nothing happens, the
-# window's processor time (all its threads) for each frame it shows while
-# keys come in and while an arrow key is held, and the time from start to
-# the first frame in the window.
+# processor time the window and the terminal take while nothing happens (and
+# how often the terminal wakes meanwhile), the window's processor time (all
+# its threads) for each frame it shows while keys come in and while an arrow
+# key is held, and the time from start to the first frame in the window.
 #   tools/measure-resources.sh [path/to/armsim]    (default: build/armsim)
 # Needs GNU time (/usr/bin/time), Xvfb, xdotool and tmux; the window runs in
 # an X server of its own, the terminal in a tmux server of its own, each
@@ -38,6 +38,10 @@ peak_kb() { sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$1"; }
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 
 now_ns() { date +%s%N; }
+
+# How often process $1 has gone to sleep and been woken, all its threads
+# together: the voluntary context switches of each thread.
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 
 # A headless session: start-up, a joint turned both ways, the clamp opened
 # and closed, Escape.
@@ -134,8 +138,10 @@ for _ in $(seq 100); do
 done
 sleep 1
 before=$(cpu_ticks "$pid")
+woken_before=$(wakeups "$pid")
 sleep "$idle_seconds"
 after=$(cpu_ticks "$pid")
+woken_after=$(wakeups "$pid")
 "${terminal[@]}" send-keys Escape
 for _ in $(seq 100); do
   grep -q 'Maximum resident' "$work/terminal.txt" 2>/dev/null && break
@@ -144,3 +150,5 @@ done
 echo "terminal session, peak resident memory: $(peak_kb "$work/terminal.txt") kB"
 awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$idle_seconds" \
   'BEGIN { printf "terminal session, idle: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'
+awk -v w=$((woken_after - woken_before)) -v s="$idle_seconds" \
+  'BEGIN { printf "terminal session, idle: %.1f wake-ups a second over %d s (%d in all)\n", w / s, s, w }'
