@@ -12,7 +12,8 @@
 // no scaling is left to a renderer, which on a machine without a graphics
 // driver would do it on the processor too, at many times the cost. Only the
 // rows that show page rows that changed since the last frame are made again
-// and sent on.
+// and sent on, as the graphics service tells what changed: the window keeps
+// no copy of the page, only a pointer to the page on view.
 //
 // They go into SDL's window surface, which on X11 is shared memory with the
 // X server, and need no graphics driver at all. Where the window's pixels
@@ -140,7 +141,9 @@ struct Pending {
 class Window final : public Screen {
  public:
   // Without a renderer, the picture goes into the window surface.
-  Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+  // `textureFormat` is kTextureFormat's, the window's to free.
+  Window(SDL_Window* window, SDL_Renderer* renderer, SDL_PixelFormat* textureFormat)
+      : window_(window), renderer_(renderer), textureFormat_(textureFormat) {
     SDL_RendererInfo info;
     if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0) {
       if (info.max_texture_width > 0) maxWidth_ = info.max_texture_width;
@@ -150,6 +153,7 @@ class Window final : public Screen {
 
   ~Window() override {
     DestroyPicture();
+    SDL_FreeFormat(textureFormat_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -178,10 +182,12 @@ class Window final : public Screen {
     return true;
   }
 
-  void Show(const Page& page, const Palette& palette, const Changes&, int) override {
-    // Kept for PrintScreen and for a picture made again.
-    shown_ = page;
+  void Show(const Page& page, const Palette& palette, const Changes& shown, int) override {
+    // The page stays as it is until the next Show: for PrintScreen and for
+    // a picture made again.
+    shown_ = &page;
     shownPalette_ = palette;
+    if (stretch_ != nullptr) stretch_->MarkChanged(shown);
     Present();
   }
 
@@ -281,37 +287,61 @@ class Window final : public Screen {
     }
   }
 
-  // Brings the picture up to date with the page kept, at the size of the
-  // drawable, and shows it letterboxed.
+  // Brings the picture up to date with the page on view, at the size of
+  // the drawable, and shows it letterboxed.
   void Present() {
+    if (shown_ == nullptr) return;
     if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return;
     if (renderer_ == nullptr) {
       PresentOnSurface();
-      return;
+    } else {
+      PresentOnRenderer();
     }
+  }
+
+  // The renderer's part of Present: the rows of the picture that show
+  // changed page rows made again in the texture, then the texture shown.
+  void PresentOnRenderer() {
     int width = 0;
     int height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
+      PictureFailed("the renderer has no size");
+      return;
+    }
     const SDL_Rect frame = FourByThree(width, height);
-    if (!FitPicture(frame)) return;
-    const RowSpan made = stretch_->Update(shown_, PixelValues());
-    const SDL_Rect rows = {0, made.first, stretch_->width(), made.last - made.first + 1};
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!made.empty()) {
-      if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) {
-        // The rows made for this frame are not in the texture: a new one,
-        // made whole, next time.
-        DestroyPicture();
+    // A texture that cannot be written is given up for a new one, made
+    // whole, before the frame is.
+    for (int attempt = 1;; ++attempt) {
+      if (!FitPicture(frame)) {
+        PictureFailed("no texture for it");
         return;
       }
-      stretch_->MakeRows(made, static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
-      SDL_UnlockTexture(picture_);
+      if (WriteTexture()) break;
+      DestroyPicture();
+      if (attempt == 2) {
+        PictureFailed("its texture cannot be written");
+        return;
+      }
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, picture_, nullptr, &frame);
     SDL_RenderPresent(renderer_);
+    pictureFailed_ = false;
+  }
+
+  // Makes the rows of the picture that changed into the texture; false
+  // where it cannot be locked.
+  bool WriteTexture() {
+    const RowSpan made = stretch_->Update(*shown_, PixelValues(textureFormat_));
+    if (made.empty()) return true;
+    const SDL_Rect rows = {0, made.first, stretch_->width(), made.last - made.first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) return false;
+    stretch_->MakeRows(made, static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
+    SDL_UnlockTexture(picture_);
+    return true;
   }
 
   // The window surface's part of Present: the rows of the picture that show
@@ -320,7 +350,10 @@ class Window final : public Screen {
   // window shows. A new surface comes with every new size of the window.
   void PresentOnSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) {
+      PictureFailed("the window has no surface");
+      return;
+    }
     const SDL_Rect frame = FourByThree(surface->w, surface->h);
     if (stretch_ == nullptr || stretch_->width() != frame.w || stretch_->height() != frame.h) {
       stretch_ = std::make_unique<Stretch>(frame.w, frame.h);
@@ -331,13 +364,13 @@ class Window final : public Screen {
     // A surface of 4-byte pixels has the picture's rows made in it, in its
     // own format; any other has them converted on the way.
     const bool direct = surface->format->BytesPerPixel == 4 && surface->pitch % 4 == 0;
-    const Uint32 format = direct ? surface->format->format : kTextureFormat;
-    const RowSpan made = stretch_->Update(shown_, PixelValues(format));
+    const RowSpan made = stretch_->Update(*shown_, PixelValues(direct ? surface->format : textureFormat_));
     const RowSpan rows = surfaceShown_ ? made : RowSpan{0, frame.h - 1};
     if (rows.empty()) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
       // The rows made for this frame are not in the surface: all next time.
       surfaceShown_ = false;
+      PictureFailed("the window surface cannot be locked");
       return;
     }
     if (!surfaceShown_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -357,19 +390,28 @@ class Window final : public Screen {
     const int status =
         surfaceShown_ ? SDL_UpdateWindowSurfaceRects(window_, &sent, 1) : SDL_UpdateWindowSurface(window_);
     surfaceShown_ = status == 0;
+    if (!surfaceShown_) {
+      PictureFailed("the window surface cannot be sent");
+      return;
+    }
+    pictureFailed_ = false;
   }
 
-  // The colours kept in the pixel format `format`.
-  PixelTable PixelValues(Uint32 pixelFormat = kTextureFormat) const {
+  // A picture that could not be shown: said once, until one is again. The
+  // window shows it whole at the next page shown or the next expose.
+  void PictureFailed(const std::string& what) {
+    if (!pictureFailed_) Report("cannot show the picture (" + what + ": " + SdlError() + "); trying again at the next frame");
+    pictureFailed_ = true;
+  }
+
+  // The colours of the page on view in the pixel format `format`.
+  PixelTable PixelValues(const SDL_PixelFormat* format) const {
     PixelTable table{};
-    SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
-    if (format == nullptr) return table;
     for (size_t i = 0; i < table.size(); ++i) {
       const uint32_t rgb = shownPalette_[i];
       table[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                             static_cast<Uint8>(rgb));
     }
-    SDL_FreeFormat(format);
     return table;
   }
 
@@ -417,6 +459,7 @@ class Window final : public Screen {
   // folder. A second one within the same second gets -2, -3, ... rather than
   // replacing the first.
   void SaveScreenshot() {
+    if (shown_ == nullptr) return;
     const std::time_t now = std::time(nullptr);
     std::tm local = {};
     localtime_r(&now, &local);
@@ -427,18 +470,20 @@ class Window final : public Screen {
       path = std::string(stamp) + "-" + std::to_string(copy) + ".png";
     }
     std::string error;
-    if (!WriteScreenshot(path, shown_, shownPalette_, error)) Report(error);
+    if (!WriteScreenshot(path, *shown_, shownPalette_, error)) Report(error);
   }
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;            // none: the window surface shows the picture
+  SDL_PixelFormat* textureFormat_;    // kTextureFormat
   SDL_Texture* picture_ = nullptr;    // the picture, copied to the window 1:1
   std::unique_ptr<Stretch> stretch_;  // what it holds, made on the processor
   const SDL_Surface* surface_ = nullptr;  // the window surface last written
   bool surfaceShown_ = false;  // the window shows all that surface_ holds, as of the last update
   int maxWidth_ = 16384;              // the largest texture the renderer takes
   int maxHeight_ = 16384;
-  Page shown_ = {};
+  bool pictureFailed_ = false;  // the last picture could not be shown, and that was said
+  const Page* shown_ = nullptr;  // the page on view, as the last Show gave it
   Palette shownPalette_ = kStandardPalette;
   bool closed_ = false;  // the user closed the window
 };
@@ -492,7 +537,15 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
       return nullptr;
     }
   }
-  auto screen = std::make_unique<Window>(window, renderer);
+  SDL_PixelFormat* textureFormat = SDL_AllocFormat(kTextureFormat);
+  if (textureFormat == nullptr) {
+    error = NoWindow("no pixel format");
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  auto screen = std::make_unique<Window>(window, renderer, textureFormat);
   if (!screen->PreparePicture(error)) return nullptr;
   SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
   SDL_StartTextInput();
