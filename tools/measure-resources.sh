@@ -71,7 +71,7 @@ for ((i = 0; i < starts; ++i)); do
     sleep 0.001
   done
   times+=($((($(now_ns) - start) / 1000000)))
-  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim$' | head -n 1)
+  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim(:|$)' | head -n 1)
   xdotool windowfocus --sync "$window" key Escape
   wait "$pid"
 done
@@ -84,7 +84,7 @@ echo "window, start to first frame: median $(printf '%s\n' "${times[@]}" | sort 
 # then left with Escape.
 /usr/bin/time -v -o "$work/window.txt" "$armsim" &
 timer=$!
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim$' | head -n 1)
+window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim(:|$)' | head -n 1)
 pid=$(pgrep -P "$timer" -x armsim)
 xdotool windowfocus --sync "$window"
 # Let start-up settle before the idle time is counted.

@@ -255,6 +255,7 @@ void closegraph() {
     Report(error);
     session.writeFailed = true;
   }
+  if (session.screen != nullptr && session.screen->WriteFailed()) session.writeFailed = true;
   session.recording = false;
   SetKeySource(nullptr);
   SetLostDisplayHook(nullptr);

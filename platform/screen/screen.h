@@ -41,6 +41,10 @@ class Screen {
   // The words the program wants shown around the picture (the keys, the
   // selected joint), where the screen has room for them.
   virtual void SetCaption(const std::string&) {}
+  // Whether a file that the screen wrote of its own (a screenshot that the
+  // user asked for) could not be written: the session then ends with a
+  // failing status.
+  virtual bool WriteFailed() const { return false; }
 };
 
 // What a screen whose display has gone away calls: one line on standard

@@ -2,6 +2,9 @@
 // monitor did, 640 x 350 pixels stretched to a 4:3 picture, and takes its
 // keys from the keyboard.
 //
+// Its title is "armsim: " and the words that the program hands it (the keys,
+// the selected joint).
+//
 // It needs a display (X11 or Wayland, or the console through KMS). While
 // minimised it shows nothing, and full screen is only what the desktop grants.
 // An X server that goes away ends the process at once (window_x11.h); what a
@@ -181,6 +184,12 @@ class Window final : public Screen {
     }
     return true;
   }
+
+  void SetCaption(const std::string& caption) override {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + (caption.empty() ? "" : ": " + caption)).c_str());
+  }
+
+  bool WriteFailed() const override { return screenshotFailed_; }
 
   void Show(const Page& page, const Palette& palette, const Changes& shown, int) override {
     // The page stays as it is until the next Show: for PrintScreen and for
@@ -457,7 +466,8 @@ class Window final : public Screen {
 
   // Writes the page on view as armsim-YYYYMMDD-HHMMSS.png into the current
   // folder. A second one within the same second gets -2, -3, ... rather than
-  // replacing the first.
+  // replacing the first. One that cannot be written is said at once; the
+  // session goes on, to end with a failing status.
   void SaveScreenshot() {
     if (shown_ == nullptr) return;
     const std::time_t now = std::time(nullptr);
@@ -470,7 +480,10 @@ class Window final : public Screen {
       path = std::string(stamp) + "-" + std::to_string(copy) + ".png";
     }
     std::string error;
-    if (!WriteScreenshot(path, *shown_, shownPalette_, error)) Report(error);
+    if (!WriteScreenshot(path, *shown_, shownPalette_, error)) {
+      Report(error);
+      screenshotFailed_ = true;
+    }
   }
 
   SDL_Window* window_;
@@ -486,6 +499,7 @@ class Window final : public Screen {
   const Page* shown_ = nullptr;  // the page on view, as the last Show gave it
   Palette shownPalette_ = kStandardPalette;
   bool closed_ = false;  // the user closed the window
+  bool screenshotFailed_ = false;  // a screenshot could not be written
 };
 
 }  // namespace

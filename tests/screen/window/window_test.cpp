@@ -210,14 +210,15 @@ std::string FramePath(const std::string& folder, size_t number) {
 
 class Armsim {
  public:
-  // Runs armsim in a fresh folder, recording into its rec/ folder.
-  Armsim(const std::vector<std::string>& settings, const std::string& display)
+  // Runs armsim, recording into the rec/ folder of a fresh folder, in which
+  // it runs unless `workFolder` names another.
+  Armsim(const std::vector<std::string>& settings, const std::string& display, const std::string& workFolder = "")
       : folder_(MakeTempFolder()) {
     SpawnOptions options;
     if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
     options.environment.push_back("ARMSIM_RECORD=" + folder_ + "/rec");
     for (const std::string& setting : settings) options.environment.push_back(setting);
-    options.folder = folder_;
+    options.folder = workFolder.empty() ? folder_ : workFolder;
     const int errors = open((folder_ + "/errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     options.stderrFd = errors;
     pid_ = Spawn({ARMSIM_BINARY}, options);
@@ -269,6 +270,13 @@ class Armsim {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return text;
+  }
+
+  // What armsim has said once it has said anything, within kFrameTimeout.
+  std::string WaitForErrors() const {
+    const auto deadline = Clock::now() + kFrameTimeout;
+    while (Errors().empty() && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    return Errors();
   }
 
  private:
@@ -339,6 +347,26 @@ class XClient {
     return true;
   }
 
+  // The window's title as the window manager reads it (_NET_WM_NAME, in
+  // UTF-8); "" where it has none.
+  std::string Title(::Window window) {
+    const Atom name = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+      if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return title;
+  }
+
   // What a window manager sends when the user clicks the window's close
   // button: WM_DELETE_WINDOW under WM_PROTOCOLS.
   void RequestClose(::Window window) {
@@ -364,7 +392,7 @@ class XClient {
 // shows.
 ::Window FindAndFocusWindow(const std::string& display) {
   const ToolResult found =
-      RunTool(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^armsim$"});
+      RunTool(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^armsim(:|$)"});
   if (found.status != 0) return 0;
   const ::Window window = std::strtoul(found.output.c_str(), nullptr, 10);
   if (window == 0) return 0;
@@ -585,8 +613,8 @@ class WindowTest : public testing::Test {
 
   // Starts armsim and waits until its window is on view with the keyboard
   // and the first frame is recorded.
-  void Start(const std::vector<std::string>& settings = {"ARMSIM_SCALE=1"}) {
-    armsim_ = std::make_unique<Armsim>(settings, server_.display());
+  void Start(const std::vector<std::string>& settings = {"ARMSIM_SCALE=1"}, const std::string& workFolder = "") {
+    armsim_ = std::make_unique<Armsim>(settings, server_.display(), workFolder);
     ASSERT_GT(armsim_->pid(), 0);
     window_ = FindAndFocusWindow(server_.display());
     ASSERT_NE(window_, 0u) << "no window; armsim said: " << armsim_->Errors();
@@ -838,29 +866,78 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenWithThePictureMadeAgain) {
   EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
 
-TEST_F(WindowTest, PrintScreenWritesThePageOnViewAndReachesNothingElse) {
-  Start();
-  ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
-  ASSERT_TRUE(armsim_->WaitForFrames(2));
-  ASSERT_TRUE(TypeKeys(server_.display(), {"Print"}));
+// The screenshot keys: PrintScreen, and Ctrl+F5 for desktops that take
+// PrintScreen for themselves.
+const std::vector<std::string> kScreenshotKeys = {"Print", "ctrl+F5"};
 
-  std::vector<std::string> shots;
-  const auto deadline = Clock::now() + kFrameTimeout;
-  while (shots.empty() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-    for (const auto& entry : fs::directory_iterator(armsim_->folder())) {
-      const std::string file = entry.path().filename().string();
-      if (IsScreenshotName(file)) shots.push_back(file);
+TEST_F(WindowTest, PrintScreenAndCtrlF5WriteThePageOnViewAndReachNothingElse) {
+  for (const std::string& key : kScreenshotKeys) {
+    SCOPED_TRACE(key);
+    Start();
+    ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
+    ASSERT_TRUE(armsim_->WaitForFrames(2));
+    ASSERT_TRUE(TypeKeys(server_.display(), {key}));
+
+    std::vector<std::string> shots;
+    const auto deadline = Clock::now() + kFrameTimeout;
+    while (shots.empty() && Clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+      for (const auto& entry : fs::directory_iterator(armsim_->folder())) {
+        const std::string file = entry.path().filename().string();
+        if (IsScreenshotName(file)) shots.push_back(file);
+      }
     }
-  }
-  ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(PngDifference(armsim_->FramePath(2), armsim_->folder() + "/" + shots[0]), "");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(PngDifference(armsim_->FramePath(2), armsim_->folder() + "/" + shots[0]), "");
 
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    ASSERT_EQ(armsim_->Wait(), 0);
+    // The key gave the program no code: no frame came of it.
+    EXPECT_EQ(armsim_->Frames().size(), 2u);
+    EXPECT_EQ(armsim_->Errors(), "");
+  }
+}
+
+// Started where no file can be made (/proc, for any user): one line at the
+// key, the session goes on, and it ends with status 1.
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenIsSaidAndTheSessionEndsWithStatusOne) {
+  for (const std::string& key : kScreenshotKeys) {
+    SCOPED_TRACE(key);
+    Start({"ARMSIM_SCALE=1"}, "/proc");
+    ASSERT_TRUE(TypeKeys(server_.display(), {key}));
+    const std::string said = armsim_->WaitForErrors();
+    EXPECT_EQ(said.rfind("armsim: cannot write the screenshot armsim-", 0), 0u) << said;
+    ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
+    EXPECT_TRUE(armsim_->WaitForFrames(2));
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    EXPECT_EQ(armsim_->Wait(), 1);
+    const std::string errors = armsim_->Errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
+}
+
+// The title names the keys and the joint selected, in the program's words,
+// and follows the joint as it is selected.
+TEST_F(WindowTest, TheTitleNamesTheKeysAndTheSelectedJoint) {
+  Start();
+  XClient client(server_.display());
+  ASSERT_TRUE(client.connected());
+  const std::string keys = " \u00b7 1 2 3 select \u00b7 \u2190 \u2192 turn \u00b7 Space clamp \u00b7 Esc quit";
+  for (const auto& [key, joint] : {std::pair{"", "3"}, std::pair{"1", "1"}, std::pair{"2", "2"}, std::pair{"3", "3"}}) {
+    SCOPED_TRACE(joint);
+    if (*key != '\0') {
+      ASSERT_TRUE(TypeKeys(server_.display(), {key}));
+    }
+    const std::string expected = std::string("armsim: joint ") + joint + keys;
+    std::string title;
+    const auto deadline = Clock::now() + kFrameTimeout;
+    while ((title = client.Title(window_)) != expected && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(title, expected);
+  }
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-  ASSERT_EQ(armsim_->Wait(), 0);
-  // PrintScreen gave the program no code: no frame came of it.
-  EXPECT_EQ(armsim_->Frames().size(), 2u);
-  EXPECT_EQ(armsim_->Errors(), "");
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  // Selecting a joint draws nothing.
+  EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
