@@ -71,15 +71,22 @@ std::string NoWindow(const char* step) {
   return std::string("cannot open a window (") + step + ": " + SdlError() + ")";
 }
 
-// The largest scale, at most kMaxDefaultScale, at which the window fits the
-// desktop; 1 where none does.
-int FittingScale() {
+std::string Size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// The window's scale: `asked`, or for 0 the largest up to kMaxDefaultScale;
+// either way no larger than fits the desktop, where its size is known, and 1
+// at least. A scale asked for that does not fit is said.
+int ChooseScale(int asked) {
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  for (int scale = kMaxDefaultScale; scale > 1; --scale) {
-    if (scale * kFrameWidth <= usable.w && scale * kFrameHeight <= usable.h) return scale;
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  int scale = asked != 0 ? asked : known ? kMaxDefaultScale : 1;
+  while (known && scale > 1 && (scale * kFrameWidth > usable.w || scale * kFrameHeight > usable.h)) --scale;
+  if (asked > scale) {
+    Report("ARMSIM_SCALE=" + std::to_string(asked) + " (" + Size(asked * kFrameWidth, asked * kFrameHeight) +
+           ") does not fit the desktop (" + Size(usable.w, usable.h) + "): the window opens at scale " +
+           std::to_string(scale) + " (" + Size(scale * kFrameWidth, scale * kFrameHeight) + ")");
   }
-  return 1;
+  return scale;
 }
 
 // The largest 4:3 rectangle inside width x height, centred.
@@ -455,8 +462,15 @@ class Window final : public Screen {
     stretch_.reset();
   }
 
+  // Full screen where the desktop grants it; elsewhere the window stays as
+  // it was, and that is said once.
   void ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full && !FullScreenGranted(window_)) {
+      if (!fullScreenRefused_) Report("cannot switch to full screen: no window manager here grants it");
+      fullScreenRefused_ = true;
+      return;
+    }
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       Report("cannot switch full screen: " + SdlError());
       return;
@@ -500,6 +514,7 @@ class Window final : public Screen {
   Palette shownPalette_ = kStandardPalette;
   bool closed_ = false;  // the user closed the window
   bool screenshotFailed_ = false;  // a screenshot could not be written
+  bool fullScreenRefused_ = false;  // full screen was asked for where none is granted, and that was said
 };
 
 }  // namespace
@@ -532,7 +547,7 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string(driver) == "x11") {
     EndOnLostXConnection();
   }
-  if (scale == 0) scale = FittingScale();
+  scale = ChooseScale(scale);
   SDL_Window* window =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kFrameWidth,
                        scale * kFrameHeight, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);

@@ -719,11 +719,21 @@ TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
   struct SizeCase {
     std::vector<std::string> settings;
     int width, height;
+    std::string said;  // the line armsim writes
   };
-  // By default the largest scale up to 2 that fits the 1280 x 1024 screen.
-  const std::vector<SizeCase> cases = {{{"ARMSIM_SCALE=1"}, 640, 480}, {{}, 1280, 960}};
+  // By default the largest scale up to 2 that fits the 1280 x 1024 screen;
+  // a scale asked for that does not fit, the largest that does.
+  const std::vector<SizeCase> cases = {
+      {{"ARMSIM_SCALE=1"}, 640, 480, ""},
+      {{}, 1280, 960, ""},
+      {{"ARMSIM_SCALE=16"},
+       1280,
+       960,
+       "armsim: ARMSIM_SCALE=16 (10240 x 7680) does not fit the desktop (1280 x 1024): the window opens at scale 2 "
+       "(1280 x 960)\n"},
+  };
   for (const SizeCase& c : cases) {
-    SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.settings.empty() ? "default" : c.settings[0]);
     Start(c.settings);
     // A frame on page 1, so that the window shows what came after start-up.
     ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
@@ -734,6 +744,7 @@ TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
     ExpectWindowShows(page, c.width, c.height);
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
     EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    EXPECT_EQ(armsim_->Errors(), c.said);
   }
 }
 
@@ -869,6 +880,23 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenWithThePictureMadeAgain) {
 // The screenshot keys: PrintScreen, and Ctrl+F5 for desktops that take
 // PrintScreen for themselves.
 const std::vector<std::string> kScreenshotKeys = {"Print", "ctrl+F5"};
+
+// Xvfb alone grants no full screen: Alt+Enter, twice, leaves the window as it
+// was, its picture whole at its size, says so once and reaches nothing else.
+TEST_F(WindowTest, AltEnterWhereNoFullScreenIsGrantedLeavesTheWindowAsItWas) {
+  Start();
+  ASSERT_TRUE(TypeKeys(server_.display(), {"alt+Return", "alt+Return", "space"}));
+  // Drawn after both presses.
+  ASSERT_TRUE(armsim_->WaitForFrames(2));
+  PngImage page;
+  std::string error;
+  ASSERT_TRUE(ReadPng(armsim_->FramePath(2), page, error)) << error;
+  ExpectWindowIsBoxFiltered(page, 640, 480, 1);
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "armsim: cannot switch to full screen: no window manager here grants it\n");
+  EXPECT_EQ(armsim_->Frames().size(), 2u);
+}
 
 TEST_F(WindowTest, PrintScreenAndCtrlF5WriteThePageOnViewAndReachNothingElse) {
   for (const std::string& key : kScreenshotKeys) {
