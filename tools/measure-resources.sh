@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Prints what armsim takes of the machine: the peak resident memory of a
 # headless session, of a window session and of a terminal session, the
-# processor time the window and the terminal take while nothing happens, the
-# window's processor time (all its threads) for each frame it shows while
-# keys come in and while an arrow key is held, and the time from start to
-# the first frame in the window.
+# processor time the window and the terminal take while nothing happens and
+# how often the window wakes then, the window's processor time (all its
+# threads) for each frame it shows while keys come in and while an arrow key
+# is held, and the time from start to the first frame in the window.
 #   tools/measure-resources.sh [path/to/armsim]    (default: build/armsim)
 # Needs GNU time (/usr/bin/time), Xvfb, xdotool and tmux; the window runs in
 # an X server of its own, the terminal in a tmux server of its own, each
@@ -38,6 +38,10 @@ peak_kb() { sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$1"; }
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 
 now_ns() { date +%s%N; }
+
+# How often process $1 has gone to sleep and been woken, all its threads
+# together: the sum of their voluntary context switches.
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 
 # A headless session: start-up, a joint turned both ways, the clamp opened
 # and closed, Escape.
@@ -90,8 +94,10 @@ xdotool windowfocus --sync "$window"
 # Let start-up settle before the idle time is counted.
 sleep 1
 before=$(cpu_ticks "$pid")
+woken=$(wakeups "$pid")
 sleep "$idle_seconds"
 after=$(cpu_ticks "$pid")
+idle_wakeups=$(($(wakeups "$pid") - woken))
 idle_ticks=$((after - before))
 
 keys=()
@@ -115,6 +121,7 @@ ticks_per_second=$(getconf CLK_TCK)
 echo "window session, peak resident memory: $(peak_kb "$work/window.txt") kB"
 awk -v t="$idle_ticks" -v hz="$ticks_per_second" -v s="$idle_seconds" \
   'BEGIN { printf "window session, idle: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'
+echo "window session, idle: $idle_wakeups wake-ups in $idle_seconds s"
 awk -v t="$typing_ticks" -v hz="$ticks_per_second" -v n="$frames" \
   'BEGIN { printf "window session, processor time per frame shown: %.2f ms (%d frames, %d clock ticks)\n",
            1000 * t / (hz * n), n, t }'

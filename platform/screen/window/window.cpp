@@ -1,6 +1,13 @@
 // The window screen: an SDL2 window that shows the page on view as a VGA
 // monitor did, 640 x 350 pixels stretched to a 4:3 picture, and takes its
-// keys from the keyboard.
+// keys from the keyboard and its gamepads.
+//
+// Waiting for a key it sleeps until something comes: a key, an expose, a
+// resize, a gamepad's input or a gamepad plugged in (window_pad_watch.h),
+// the display going away. A turn held on a gamepad repeats by a timer of its
+// own (window_pads.h), only while it is held; a held key repeats as the
+// desktop repeats it. Nothing goes on repeating once the window loses the
+// focus.
 //
 // Its title is "armsim: " and the words that the program hands it (the keys,
 // the selected joint).
@@ -27,22 +34,28 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/raster/convert.h"
-#include "platform/screen/key_codes.h"
 #include "platform/screen/keyqueue.h"
 #include "platform/record/png_file.h"
 #include "platform/report/report.h"
 #include "platform/screen/window/window.h"
 #include "platform/raster/stretch.h"
 #include "platform/screen/window/window_keys.h"
+#include "platform/screen/window/window_pad_watch.h"
+#include "platform/screen/window/window_pads.h"
 #include "platform/screen/window/window_x11.h"
 
 namespace platform {
@@ -56,10 +69,24 @@ constexpr int kFrameHeight = 480;
 constexpr int kMaxDefaultScale = 2;
 constexpr int kMinWindowWidth = 160;
 constexpr int kMinWindowHeight = 120;
-// How long kbhit may wait for an event: short enough that no one notices,
-// long enough that the polling program sleeps nearly all the time.
-constexpr Uint32 kIdleWaitMs = 20;
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+using Clock = std::chrono::steady_clock;
+// Where input devices come and go.
+constexpr const char* kInputDevices = "/dev/input";
+// How often a gamepad that nothing can watch is looked at (SDL's virtual
+// ones, a device file that cannot be opened): as often as a USB gamepad
+// reports.
+constexpr Clock::duration kPadPoll = std::chrono::milliseconds(8);
+// How often gamepads are looked for where nothing watches for them.
+constexpr Clock::duration kPadSearch = std::chrono::seconds(2);
+
+// The whole milliseconds from now until `until`, for SDL's waits: never
+// past it.
+int MillisecondsUntil(Clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+  return static_cast<int>(std::clamp<int64_t>(left, 0, std::numeric_limits<int>::max()));
+}
 
 std::string SdlError() {
   std::string reason = SDL_GetError();
@@ -144,8 +171,9 @@ std::string DisplayDrivers() {
 
 // What the events handled so far ask for.
 struct Pending {
-  bool key = false;     // a code went into the key queue
-  bool redraw = false;  // the window needs its picture again
+  bool key = false;       // a code went into the key queue, or the input ended
+  bool redraw = false;    // the window needs its picture again
+  bool anything = false;  // an event came that the program may want to look after
 };
 
 class Window final : public Screen {
@@ -162,6 +190,9 @@ class Window final : public Screen {
   }
 
   ~Window() override {
+    // First, so that it wakes nothing more.
+    watch_.reset();
+    for (const auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     DestroyPicture();
     SDL_FreeFormat(textureFormat_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -171,6 +202,22 @@ class Window final : public Screen {
 
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
+
+  // Gamepads from now on, where SDL has them: those plugged in now and any
+  // plugged in later. Once the first frame is on view, at the first wait for
+  // keys: it has no need to wait for them.
+  void StartPads() {
+    padsTried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+      Warn("no gamepads (" + SdlError() + ")");
+      return;
+    }
+    padsStarted_ = true;
+    wakeEvent_ = SDL_RegisterEvents(1);
+    std::string ignored;
+    // Without the watch, the gamepads are looked at now and then instead.
+    if (wakeEvent_ != static_cast<Uint32>(-1)) watch_ = PadWatch::Start(kInputDevices, [this] { WakeForPads(); }, ignored);
+  }
 
   // The picture for the window as it opens; false, with the reason, where
   // the window has no surface or the renderer no texture for it.
@@ -207,50 +254,73 @@ class Window final : public Screen {
     Present();
   }
 
-  // For now a wait for anything ends after kIdleWaitMs at most.
   void Pump(const Wait& how) override {
-    const bool wait = how.forKey;
+    if (!padsTried_) StartPads();
     Pending pending;
     Drain(pending);
-    SDL_Event event;
-    if (wait) {
-      while (!pending.key) {
-        if (pending.redraw) {
-          Present();
-          pending.redraw = false;
-        }
-        if (SDL_WaitEvent(&event) == 0) {
-          Report("the window stopped delivering events (" + SdlError() + "); leaving");
-          closed_ = true;
-          PushKey(kKeyEscape);
-          return;
-        }
-        Handle(event, pending);
-        Drain(pending);
+    for (;;) {
+      if (pending.redraw) {
+        Present();
+        pending.redraw = false;
       }
-    } else if (!pending.key && SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
-      Handle(event, pending);
+      if (pending.key || (!how.forKey && pending.anything)) return;
+      const Clock::time_point now = Clock::now();
+      if (now >= how.until) return;
+      // Asleep until an event, the end of the wait, a held turn's repeat or
+      // a look at gamepads that nothing watches, whichever comes first.
+      Clock::time_point wake = std::min(how.until, turns_.NextRepeat());
+      if (const std::optional<Clock::duration> look = PadLook(); look.has_value()) wake = std::min(wake, now + *look);
+      if (!WaitForEvent(wake, pending)) return;
       Drain(pending);
     }
-    if (pending.redraw) Present();
   }
 
  private:
+  // Handles what has come: the gamepads' input, every event waiting, and a
+  // held turn whose repeat is due.
   void Drain(Pending& pending) {
+    // SDL reads the gamepads only when asked.
+    if (padsStarted_) SDL_GameControllerUpdate();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Handle(event, pending);
-    // Once the window is closed every request for keys gets an Escape, so
-    // that it is not lost behind a full key queue.
-    if (closed_) {
-      PushKey(kKeyEscape);
-      pending.key = true;
+    Press(turns_.Repeat(Clock::now()), pending);
+  }
+
+  // Sleeps until an event comes, or until `until`, and handles it; false
+  // where the window stops delivering events, which ends the input.
+  bool WaitForEvent(Clock::time_point until, Pending& pending) {
+    SDL_Event event;
+    if (until == Clock::time_point::max()) {
+      if (SDL_WaitEvent(&event) == 0) {
+        Report("the window stopped delivering events (" + SdlError() + "); leaving");
+        EndInput(pending);
+        return false;
+      }
+    } else if (SDL_WaitEventTimeout(&event, MillisecondsUntil(until)) == 0) {
+      return true;
     }
+    Handle(event, pending);
+    return true;
+  }
+
+  // No more keys will come: the program reads Escape, as at the end of any
+  // input, and leaves.
+  void EndInput(Pending& pending) {
+    EndKeys();
+    pending.key = true;
   }
 
   void Handle(const SDL_Event& event, Pending& pending) {
+    // The watch's wake is the window's own: what it woke for follows.
+    if (event.type == wakeEvent_) {
+      wakePending_ = false;
+      return;
+    }
+    pending.anything = true;
     switch (event.type) {
       case SDL_QUIT:
-        closed_ = true;
+        // The window closed (or SIGINT, SIGTERM, which SDL turns into this).
+        EndInput(pending);
         break;
       case SDL_KEYDOWN: {
         const KeyPress press = TranslateKeyDown(event.key.keysym, event.key.repeat != 0);
@@ -283,12 +353,29 @@ class Window final : public Screen {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // The key-up of a modifier released in another window never
-            // comes here: without this, Alt+Tab would leave Alt held.
+            // comes here: without this, Alt+Tab would leave Alt held. Nor
+            // does a gamepad's release: what they hold is let go.
             SDL_SetModState(KMOD_NONE);
+            turns_.LetGo();
             break;
           default:
             break;
         }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        TakePad(event.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        LetPadGo(event.cdevice.which);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        Press(turns_.Button(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN,
+                            Clock::now()),
+              pending);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        Press(turns_.Axis(event.caxis.which, event.caxis.axis, event.caxis.value, Clock::now()), pending);
         break;
       case SDL_RENDER_TARGETS_RESET:
         pending.redraw = true;
@@ -301,6 +388,74 @@ class Window final : public Screen {
       default:
         break;
     }
+  }
+
+  // A gamepad's press, if any, into the key queue.
+  void Press(std::optional<PadButton> button, Pending& pending) {
+    if (!button.has_value()) return;
+    PushPad(*button);
+    pending.key = pending.key || KeyWaiting();
+  }
+
+  // Called from the watch's thread: one wake waits in SDL's queue at most.
+  void WakeForPads() {
+    if (wakePending_.exchange(true)) return;
+    SDL_Event event = {};
+    event.type = wakeEvent_;
+    if (SDL_PushEvent(&event) != 1) wakePending_ = false;
+  }
+
+  // A gamepad plugged in (or there as the window opened), by SDL's device
+  // index.
+  void TakePad(int index) {
+    SDL_GameController* pad = SDL_GameControllerOpen(index);
+    if (pad == nullptr) {
+      const char* name = SDL_GameControllerNameForIndex(index);
+      Warn(std::string("cannot take the gamepad ") + (name != nullptr ? name : "") + " (" + SdlError() + ")");
+      return;
+    }
+    // SDL counts the opens of a pad taken already: this one is let go.
+    if (!pads_.emplace(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)), pad).second) {
+      SDL_GameControllerClose(pad);
+      return;
+    }
+    WatchPads();
+  }
+
+  // A gamepad unplugged, by SDL's instance id.
+  void LetPadGo(SDL_JoystickID id) {
+    const auto found = pads_.find(id);
+    if (found == pads_.end()) return;
+    SDL_GameControllerClose(found->second);
+    pads_.erase(found);
+    turns_.Forget(id);
+    WatchPads();
+  }
+
+  // The watch watches the open gamepads' device files; a gamepad that has
+  // none, or whose file it cannot open, is looked at every kPadPoll.
+  void WatchPads() {
+    std::vector<std::string> paths;
+    bool all = true;
+    for (const auto& [id, pad] : pads_) {
+      const char* path = SDL_GameControllerPath(pad);
+      if (path == nullptr || *path == '\0') {
+        all = false;
+      } else {
+        paths.emplace_back(path);
+      }
+    }
+    if (watch_ != nullptr && !watch_->Watch(paths)) all = false;
+    padsLookedAt_ = !all;
+  }
+
+  // How often the gamepads must be looked at for want of a watch that wakes
+  // the window for them; none where the watch has them all.
+  std::optional<Clock::duration> PadLook() const {
+    if (!padsStarted_) return std::nullopt;
+    if (watch_ == nullptr) return pads_.empty() ? kPadSearch : kPadPoll;
+    if (padsLookedAt_) return kPadPoll;
+    return std::nullopt;
   }
 
   // Brings the picture up to date with the page on view, at the size of
@@ -512,14 +667,29 @@ class Window final : public Screen {
   bool pictureFailed_ = false;  // the last picture could not be shown, and that was said
   const Page* shown_ = nullptr;  // the page on view, as the last Show gave it
   Palette shownPalette_ = kStandardPalette;
-  bool closed_ = false;  // the user closed the window
   bool screenshotFailed_ = false;  // a screenshot could not be written
   bool fullScreenRefused_ = false;  // full screen was asked for where none is granted, and that was said
+
+  // The gamepads.
+  bool padsTried_ = false;    // StartPads has run
+  bool padsStarted_ = false;  // SDL's game controllers are there
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;  // those open, by instance id
+  PadTurns turns_;                                     // what they hold
+  std::unique_ptr<PadWatch> watch_;                    // what wakes the window for them
+  Uint32 wakeEvent_ = static_cast<Uint32>(-1);         // the event with which the watch wakes it
+  std::atomic<bool> wakePending_ = false;              // that event waits in SDL's queue
+  bool padsLookedAt_ = false;  // an open pad that the watch cannot watch: looked at every kPadPoll
 };
 
 }  // namespace
 
 std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
+  // Gamepads are read when the window asks, as it wakes, and not by SDL on
+  // its own: SDL would then wake a thousand times a second while it waits
+  // for events, whenever one is plugged in.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+  // The face buttons by where they sit (A south), whatever their labels.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   // An ordinary window: leave the desktop's compositor and screen saver be.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // The window surface as the video driver has it (X11: shared memory),
