@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <signal.h>
@@ -210,9 +211,11 @@ std::string FramePath(const std::string& folder, size_t number) {
 
 class Armsim {
  public:
-  // Runs armsim, recording into the rec/ folder of a fresh folder, in which
-  // it runs unless `workFolder` names another.
-  Armsim(const std::vector<std::string>& settings, const std::string& display, const std::string& workFolder = "")
+  // Runs armsim (or `binary`, armsim with something beside it), recording
+  // into the rec/ folder of a fresh folder, in which it runs unless
+  // `workFolder` names another.
+  Armsim(const std::vector<std::string>& settings, const std::string& display, const std::string& workFolder = "",
+         const std::string& binary = ARMSIM_BINARY)
       : folder_(MakeTempFolder()) {
     SpawnOptions options;
     if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
@@ -221,7 +224,7 @@ class Armsim {
     options.folder = workFolder.empty() ? folder_ : workFolder;
     const int errors = open((folder_ + "/errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     options.stderrFd = errors;
-    pid_ = Spawn({ARMSIM_BINARY}, options);
+    pid_ = Spawn({binary}, options);
     close(errors);
   }
 
@@ -365,6 +368,15 @@ class XClient {
       XFree(data);
     }
     return title;
+  }
+
+  // A window of another program on view, for the keyboard to go to.
+  ::Window OpenOtherWindow() {
+    const ::Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
+    XStoreName(display_, other, "another program");
+    XMapWindow(display_, other);
+    XSync(display_, False);
+    return other;
   }
 
   // What a window manager sends when the user clicks the window's close
@@ -613,12 +625,41 @@ class WindowTest : public testing::Test {
 
   // Starts armsim and waits until its window is on view with the keyboard
   // and the first frame is recorded.
-  void Start(const std::vector<std::string>& settings = {"ARMSIM_SCALE=1"}, const std::string& workFolder = "") {
-    armsim_ = std::make_unique<Armsim>(settings, server_.display(), workFolder);
+  void Start(const std::vector<std::string>& settings = {"ARMSIM_SCALE=1"}, const std::string& workFolder = "",
+             const std::string& binary = ARMSIM_BINARY) {
+    armsim_ = std::make_unique<Armsim>(settings, server_.display(), workFolder, binary);
     ASSERT_GT(armsim_->pid(), 0);
     window_ = FindAndFocusWindow(server_.display());
     ASSERT_NE(window_, 0u) << "no window; armsim said: " << armsim_->Errors();
     ASSERT_TRUE(armsim_->WaitForFrames(1)) << armsim_->Errors();
+  }
+
+  // Starts armsim with gamepads of SDL's own, worked by `script`
+  // (pad_armsim.cpp says how) once the window has the focus, without which
+  // SDL hands it no gamepad's press.
+  void StartWithPads(const std::string& script) {
+    scriptFolder_ = MakeTempFolder();
+    const std::string focused = scriptFolder_ + "/focused";
+    std::ofstream(scriptFolder_ + "/pad.script") << "wait-for " << focused << "\n" << script;
+    Start({"ARMSIM_SCALE=1", "PAD_SCRIPT=" + scriptFolder_ + "/pad.script"}, "", PAD_ARMSIM_BINARY);
+    std::ofstream(focused) << "";
+  }
+
+  // The session's frames are those that `codes` draw headless, every one.
+  void ExpectTheFramesOf(const std::string& codes) {
+    const std::string folder = MakeTempFolder();
+    const RunResult headless = RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", folder + "/rec"}}, codes);
+    ASSERT_EQ(headless.status, 0) << headless.errors;
+    const std::vector<std::string> expected = ReadLines(folder + "/rec/frames.tsv");
+    ASSERT_EQ(armsim_->Frames(), expected);
+    for (size_t i = 1; i <= expected.size(); ++i) {
+      EXPECT_EQ(PngDifference(FramePath(folder, i), armsim_->FramePath(i)), "") << "frame " << i;
+    }
+    fs::remove_all(folder);
+  }
+
+  void TearDown() override {
+    if (!scriptFolder_.empty()) fs::remove_all(scriptFolder_);
   }
 
   // Captures the window, width x height, until `mismatch` finds nothing
@@ -671,6 +712,7 @@ class WindowTest : public testing::Test {
   XServer server_;
   std::unique_ptr<Armsim> armsim_;
   ::Window window_ = 0;
+  std::string scriptFolder_;  // where a gamepad script and its signs are
 };
 
 TEST_F(WindowTest, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
@@ -679,20 +721,104 @@ TEST_F(WindowTest, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
                                            "space", "Escape"}));
   ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   EXPECT_EQ(armsim_->Errors(), "");
-
-  const std::string folder = MakeTempFolder();
-  const RunResult headless =
-      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", folder + "/rec"}},
-                "1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + kUp + " \x1b");
-  ASSERT_EQ(headless.status, 0) << headless.errors;
-  const std::vector<std::string> expected = ReadLines(folder + "/rec/frames.tsv");
   // The start-up frame and one for each arrow and space, each key once.
-  EXPECT_EQ(expected.size(), 9u);
-  ASSERT_EQ(armsim_->Frames(), expected);
-  for (size_t i = 1; i <= expected.size(); ++i) {
-    EXPECT_EQ(PngDifference(FramePath(folder, i), armsim_->FramePath(i)), "") << "frame " << i;
+  EXPECT_EQ(armsim_->Frames().size(), 9u);
+  ExpectTheFramesOf("1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + kUp + " \x1b");
+}
+
+// Every button of the mapping, the stick, and the buttons and axes that map
+// to nothing, which draw nothing. The last press (Back, as Escape) ends the
+// session; nothing of the gamepad may follow it, as the program is gone.
+TEST_F(WindowTest, GamepadButtonsDrawTheFramesOfTheKeysTheyStandFor) {
+  StartWithPads(
+      "plug\n"
+      "tap x\n tap dpright\n tap y\n tap dpright\n move leftx 30000\n move leftx 0\n tap dpleft\n tap a\n"
+      "tap b\n tap dpleft\n tap leftshoulder\n tap dpright\n tap rightshoulder\n tap dpleft\n"
+      "tap guide\n tap leftstick\n tap rightstick\n tap dpup\n tap dpdown\n tap misc1\n tap paddle1\n"
+      "move rightx 30000\n move lefty 30000\n move leftx 10000\n"
+      "press back\n");
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "");
+  // X 1, Y 2, B 3, the shoulders the joint before and after; A the clamp.
+  ExpectTheFramesOf("1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + "2" + kRight + "3" + kLeft + "\x1b");
+}
+
+// A gamepad plugged in, out and in again while armsim runs, and a joystick
+// that no mapping makes a gamepad: each press of a mapped button is a key,
+// and nothing else changes. Start ends the session.
+TEST_F(WindowTest, GamepadsComeAndGoWhileItRuns) {
+  StartWithPads(
+      "plug\n tap a\n unplug\n"
+      "plug-joystick\n tap b0\n tap b1\n tap b2\n tap b3\n tap b6\n tap b7\n unplug\n"
+      "plug\n tap dpright\n press start\n");
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "");
+  ExpectTheFramesOf(" " + kRight + "\x1b");
+}
+
+// A key or a gamepad's turn held, until the window loses the focus to
+// another window, or the turn is let go, or the gamepad unplugged: it
+// repeats, and then repeats no more.
+TEST_F(WindowTest, AHeldTurnStopsRepeatingWhenTheFocusMovesOrItIsLetGo) {
+  enum class Held { kKey, kPad };
+  enum class End { kFocus, kScript };
+  struct HoldCase {
+    const char* name;
+    Held held;
+    std::string script;  // for a gamepad: what holds, then what ends once the test says GO
+    End end;
+    std::string turn;  // the codes of the turn held
+  };
+  const std::vector<HoldCase> cases = {
+      {"a key, the focus moved", Held::kKey, "", End::kFocus, kRight},
+      {"the D-pad, the focus moved", Held::kPad, "plug\n press dpright\n", End::kFocus, kRight},
+      {"the stick, the focus moved", Held::kPad, "plug\n move leftx 32767\n", End::kFocus, kRight},
+      {"the D-pad let go", Held::kPad, "plug\n press dpright\n wait-for GO\n release dpright\n", End::kScript,
+       kRight},
+      {"the stick let go", Held::kPad, "plug\n move leftx -32768\n wait-for GO\n move leftx 0\n", End::kScript,
+       kLeft},
+      {"the gamepad unplugged", Held::kPad, "plug\n press dpleft\n wait-for GO\n unplug\n", End::kScript, kLeft},
+  };
+  for (const HoldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = c.script;
+    const std::string go = MakeTempFolder() + "/go";
+    if (const size_t at = script.find("GO"); at != std::string::npos) script.replace(at, 2, go);
+    if (c.held == Held::kKey) {
+      Start();
+      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right"}).status, 0);
+    } else {
+      StartWithPads(script);
+    }
+    // The press and a few repeats.
+    ASSERT_TRUE(armsim_->WaitForFrames(5)) << armsim_->Errors();
+    XClient client(server_.display());
+    ASSERT_TRUE(client.connected());
+    if (c.end == End::kFocus) {
+      const ::Window other = client.OpenOtherWindow();
+      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(other)}).status, 0);
+    } else {
+      std::ofstream(go) << "";
+    }
+    // What was on its way when it ended is drawn; then nothing more.
+    std::this_thread::sleep_for(300ms);
+    const size_t frames = armsim_->Frames().size();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(armsim_->Frames().size(), frames);
+
+    if (c.held == Held::kKey) {
+      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keyup", "Right"}).status, 0);
+    }
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(window_)}).status, 0);
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    EXPECT_EQ(armsim_->Errors(), "");
+    ASSERT_EQ(armsim_->Frames().size(), frames);
+    std::string turns;
+    for (size_t i = 1; i < frames; ++i) turns += c.turn;
+    ExpectTheFramesOf(turns + "\x1b");
+    fs::remove_all(fs::path(go).parent_path());
   }
-  fs::remove_all(folder);
 }
 
 TEST_F(WindowTest, AHeldKeyRepeats) {
