@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/screen/window/window.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
@@ -1119,6 +1120,26 @@ TEST_F(WindowTest, IdleUsesUnderTwoPercentOfACore) {
   // Still there and answering.
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+}
+
+// The window opened here, in this process: a wait for a key that no one
+// types ends when the wait says, neither before nor long after.
+TEST_F(WindowTest, AWaitForAKeyEndsWhenTheWaitSays) {
+  ASSERT_EQ(setenv("DISPLAY", server_.display().c_str(), 1), 0);
+  std::string error;
+  std::unique_ptr<platform::Screen> window = platform::OpenWindow(1, error);
+  ASSERT_NE(window, nullptr) << error;
+  for (const auto wait : {10ms, 300ms, 1000ms}) {
+    SCOPED_TRACE(wait.count());
+    const Clock::time_point until = Clock::now() + wait;
+    window->Pump(platform::Wait{.forKey = true, .until = until});
+    const Clock::time_point back = Clock::now();
+    EXPECT_GE(back, until);
+    // Leeway for a machine that is busy with other tests.
+    EXPECT_LT(back, until + 200ms);
+  }
+  window.reset();
+  unsetenv("DISPLAY");
 }
 
 TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
