@@ -174,6 +174,7 @@ struct Pending {
   bool key = false;       // a code went into the key queue, or the input ended
   bool redraw = false;    // the window needs its picture again
   bool anything = false;  // an event came that the program may want to look after
+  bool padsStirred = false;  // the pad watch woke the window since SDL last read the gamepads
 };
 
 class Window final : public Screen {
@@ -266,6 +267,12 @@ class Window final : public Screen {
       if (pending.key || (!how.forKey && pending.anything)) return;
       const Clock::time_point now = Clock::now();
       if (now >= how.until) return;
+      // What woke the window for the gamepads may have come after SDL last
+      // read them: read again rather than sleep.
+      if (pending.padsStirred) {
+        Drain(pending);
+        continue;
+      }
       // Asleep until an event, the end of the wait, a held turn's repeat or
       // a look at gamepads that nothing watches, whichever comes first.
       Clock::time_point wake = std::min(how.until, turns_.NextRepeat());
@@ -281,6 +288,7 @@ class Window final : public Screen {
   void Drain(Pending& pending) {
     // SDL reads the gamepads only when asked.
     if (padsStarted_) SDL_GameControllerUpdate();
+    pending.padsStirred = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Handle(event, pending);
     Press(turns_.Repeat(Clock::now()), pending);
@@ -311,9 +319,11 @@ class Window final : public Screen {
   }
 
   void Handle(const SDL_Event& event, Pending& pending) {
-    // The watch's wake is the window's own: what it woke for follows.
+    // The watch's wake is the window's own: what it woke for follows, as
+    // SDL reads the gamepads.
     if (event.type == wakeEvent_) {
       wakePending_ = false;
+      pending.padsStirred = true;
       return;
     }
     pending.anything = true;

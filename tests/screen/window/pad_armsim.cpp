@@ -7,8 +7,7 @@
 //   plug-joystick    a joystick that no mapping makes a game controller
 //   unplug           the one plugged last
 //   press NAME       a button by SDL's name ("a", "dpright", "guide"); on a
-//                    joystick by number ("b3"), with an event that wakes the
-//                    window to look
+//                    joystick by number ("b3")
 //   release NAME
 //   tap NAME         press, then release
 //   move NAME VALUE  an axis by SDL's name ("leftx") to VALUE
@@ -17,7 +16,10 @@
 //
 // Every command waits until SDL has turned it into its event, as the window
 // reads it, so that nothing is lost between two of them, however fast the
-// script goes. A script that cannot be followed ends the process with
+// script goes. The change itself is made on the window's thread, as SDL
+// reads the joystick there (its Update callback): SDL reads a virtual
+// joystick's state without a lock, and a change made meanwhile from here
+// could be missed. A script that cannot be followed ends the process with
 // status 3 and one line on standard error.
 
 #include <SDL.h>
@@ -29,17 +31,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 10s;
+constexpr auto kTimeout = 5s;
 
 [[noreturn]] void Fail(int line, const std::string& why) {
   std::fprintf(stderr, "pad script line %d: %s\n", line, why.c_str());
@@ -60,16 +64,29 @@ int Watch(void*, SDL_Event* event) {
 }
 
 // Waits until SDL has pushed an event that `match` takes, after the first
-// `from`; false after kTimeout.
+// `from`; false after kTimeout. With `nudge`, wakes the window now and then
+// meanwhile (an event of the script's own): it reads a joystick that nothing
+// watches only when something wakes it, and a wake that it takes in just
+// before the change is made brings no read after it.
 template <typename Match>
-bool WaitForEvent(size_t from, Match match) {
-  std::unique_lock<std::mutex> lock(mutex);
-  return pushed.wait_for(lock, kTimeout, [&] {
-    for (size_t i = from; i < events.size(); ++i) {
-      if (match(events[i])) return true;
+bool WaitForEvent(size_t from, Match match, bool nudge = false) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  for (;;) {
+    if (nudge) {
+      SDL_Event event = {};
+      event.type = SDL_USEREVENT;
+      SDL_PushEvent(&event);
     }
-    return false;
-  });
+    std::unique_lock<std::mutex> lock(mutex);
+    const bool seen = pushed.wait_for(lock, 50ms, [&] {
+      for (size_t i = from; i < events.size(); ++i) {
+        if (match(events[i])) return true;
+      }
+      return false;
+    });
+    if (seen) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+  }
 }
 
 size_t EventsSoFar() {
@@ -87,11 +104,37 @@ bool WaitUntil(Ready ready) {
   return true;
 }
 
-struct Plugged {
-  SDL_Joystick* joystick;
-  SDL_JoystickID id;
-  bool controller;
+// A change to a virtual joystick, to be made as SDL next reads it.
+struct Change {
+  bool axis;
+  int index;
+  int value;
 };
+
+// A joystick plugged in, and the changes that wait for SDL to read it.
+struct Plugged {
+  SDL_Joystick* joystick = nullptr;
+  SDL_JoystickID id = -1;
+  bool controller = false;
+  std::mutex mutex;
+  std::vector<Change> changes;
+};
+
+// SDL's Update callback, on the thread that reads the joystick (the
+// window's), before it reads it.
+void SDLCALL MakeChanges(void* userdata) {
+  auto* pad = static_cast<Plugged*>(userdata);
+  const std::lock_guard<std::mutex> lock(pad->mutex);
+  if (pad->joystick == nullptr) return;
+  for (const Change& change : pad->changes) {
+    if (change.axis) {
+      SDL_JoystickSetVirtualAxis(pad->joystick, change.index, static_cast<Sint16>(change.value));
+    } else {
+      SDL_JoystickSetVirtualButton(pad->joystick, change.index, static_cast<Uint8>(change.value));
+    }
+  }
+  pad->changes.clear();
+}
 
 class Driver {
  public:
@@ -134,27 +177,54 @@ class Driver {
 
  private:
   void Plug(int line, bool controller) {
-    const int index = controller ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                             SDL_CONTROLLER_BUTTON_MAX, 0)
-                                 : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 0);
+    // Kept to the end, as SDL may call back until it lets the joystick go.
+    plugged_.push_back(std::make_unique<Plugged>());
+    Plugged& pad = *plugged_.back();
+    pad.controller = controller;
+    SDL_VirtualJoystickDesc desc = {};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    // A game controller that SDL maps itself, its buttons and axes in the
+    // order of SDL's names; or a joystick of a kind that no mapping knows.
+    desc.type = controller ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = controller ? SDL_CONTROLLER_AXIS_MAX : 2;
+    desc.nbuttons = controller ? SDL_CONTROLLER_BUTTON_MAX : 8;
+    desc.userdata = &pad;
+    desc.Update = MakeChanges;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) Fail(line, std::string("cannot plug in: ") + SDL_GetError());
     SDL_Joystick* joystick = SDL_JoystickOpen(index);
     if (joystick == nullptr) Fail(line, std::string("cannot open: ") + SDL_GetError());
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+    {
+      const std::lock_guard<std::mutex> lock(pad.mutex);
+      pad.joystick = joystick;
+      pad.id = SDL_JoystickInstanceID(joystick);
+    }
     // A game controller is the window's once it has opened it; a joystick
     // it never opens.
-    if (controller && !WaitUntil([&] { return SDL_GameControllerFromInstanceID(id) != nullptr; })) {
+    if (controller && !WaitUntil([&] { return SDL_GameControllerFromInstanceID(pad.id) != nullptr; })) {
       Fail(line, "the window did not take the game controller");
     }
-    plugged_.push_back({joystick, id, controller});
+    live_ = &pad;
+  }
+
+  // Has `change` made to the joystick as SDL next reads it.
+  void Make(const Change& change) {
+    const std::lock_guard<std::mutex> lock(live_->mutex);
+    live_->changes.push_back(change);
   }
 
   void Unplug(int line) {
-    if (plugged_.empty()) Fail(line, "nothing plugged in");
-    const Plugged pad = plugged_.back();
-    plugged_.pop_back();
+    Plugged& pad = Live(line);
+    live_ = nullptr;
     const size_t from = EventsSoFar();
-    SDL_JoystickClose(pad.joystick);
+    // No change made from here on; none is being made once the lock is had.
+    // (Nothing of SDL is called under it here: SDL calls back under its own.)
+    SDL_Joystick* joystick = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(pad.mutex);
+      std::swap(joystick, pad.joystick);
+    }
+    SDL_JoystickClose(joystick);
     int index = -1;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
       if (SDL_JoystickGetDeviceInstanceID(i) == pad.id) index = i;
@@ -169,54 +239,50 @@ class Driver {
     }
   }
 
-  const Plugged& Last(int line) const {
-    if (plugged_.empty()) Fail(line, "nothing plugged in");
-    return plugged_.back();
+  Plugged& Live(int line) const {
+    if (live_ == nullptr) Fail(line, "nothing plugged in");
+    return *live_;
   }
 
   void Button(int line, const std::string& name, bool down) {
-    const Plugged& pad = Last(line);
+    const Plugged& pad = Live(line);
     const int button = pad.controller ? SDL_GameControllerGetButtonFromString(name.c_str())
                        : name.size() > 1 && name[0] == 'b' ? std::atoi(name.c_str() + 1)
                                                           : -1;
     if (button < 0) Fail(line, "no button " + name);
+    if (button >= (pad.controller ? SDL_CONTROLLER_BUTTON_MAX : 8)) Fail(line, "no button " + name);
     const size_t from = EventsSoFar();
-    // Virtual game controllers number their buttons as SDL's names go.
-    if (SDL_JoystickSetVirtualButton(pad.joystick, button, down ? SDL_PRESSED : SDL_RELEASED) != 0) {
-      Fail(line, std::string("cannot press: ") + SDL_GetError());
-    }
-    // The window looks at a joystick that is no gamepad only when something
-    // else wakes it: an event of the script's own.
-    if (!pad.controller) {
-      SDL_Event nudge = {};
-      nudge.type = SDL_USEREVENT;
-      SDL_PushEvent(&nudge);
-    }
+    Make({false, button, down ? SDL_PRESSED : SDL_RELEASED});
     const Uint32 type = pad.controller ? (down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP)
                                        : (down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP);
-    const bool seen = WaitForEvent(from, [&](const SDL_Event& e) {
-      return e.type == type && (pad.controller ? e.cbutton.which == pad.id && e.cbutton.button == button
-                                               : e.jbutton.which == pad.id && e.jbutton.button == button);
-    });
+    const bool seen = WaitForEvent(
+        from,
+        [&](const SDL_Event& e) {
+          return e.type == type && (pad.controller ? e.cbutton.which == pad.id && e.cbutton.button == button
+                                                   : e.jbutton.which == pad.id && e.jbutton.button == button);
+        },
+        true);
     if (!seen) Fail(line, "SDL gave no event for " + name);
   }
 
   void Move(int line, const std::string& name, int value) {
-    const Plugged& pad = Last(line);
+    const Plugged& pad = Live(line);
     const int axis = SDL_GameControllerGetAxisFromString(name.c_str());
     if (!pad.controller || axis < 0) Fail(line, "no axis " + name);
     const size_t from = EventsSoFar();
-    if (SDL_JoystickSetVirtualAxis(pad.joystick, axis, static_cast<Sint16>(value)) != 0) {
-      Fail(line, std::string("cannot move: ") + SDL_GetError());
-    }
-    const bool seen = WaitForEvent(from, [&](const SDL_Event& e) {
-      return e.type == SDL_CONTROLLERAXISMOTION && e.caxis.which == pad.id && e.caxis.axis == axis &&
-             e.caxis.value == value;
-    });
+    Make({true, axis, value});
+    const bool seen = WaitForEvent(
+        from,
+        [&](const SDL_Event& e) {
+          return e.type == SDL_CONTROLLERAXISMOTION && e.caxis.which == pad.id && e.caxis.axis == axis &&
+                 e.caxis.value == value;
+        },
+        true);
     if (!seen) Fail(line, "SDL gave no event for " + name);
   }
 
-  std::vector<Plugged> plugged_;
+  std::vector<std::unique_ptr<Plugged>> plugged_;
+  Plugged* live_ = nullptr;  // the one plugged last, while it is
 };
 
 // Started before main, so that the program itself is the one armsim runs.
