@@ -30,8 +30,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
-#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -120,6 +120,10 @@ struct Plugged {
   std::vector<Change> changes;
 };
 
+// Every joystick plugged in, kept to the end of the process: SDL calls back
+// for one until it lets it go, which may be after the script has ended.
+std::deque<Plugged> plugged;
+
 // SDL's Update callback, on the thread that reads the joystick (the
 // window's), before it reads it.
 void SDLCALL MakeChanges(void* userdata) {
@@ -177,9 +181,7 @@ class Driver {
 
  private:
   void Plug(int line, bool controller) {
-    // Kept to the end, as SDL may call back until it lets the joystick go.
-    plugged_.push_back(std::make_unique<Plugged>());
-    Plugged& pad = *plugged_.back();
+    Plugged& pad = plugged.emplace_back();
     pad.controller = controller;
     SDL_VirtualJoystickDesc desc = {};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -281,7 +283,6 @@ class Driver {
     if (!seen) Fail(line, "SDL gave no event for " + name);
   }
 
-  std::vector<std::unique_ptr<Plugged>> plugged_;
   Plugged* live_ = nullptr;  // the one plugged last, while it is
 };
 
