@@ -217,7 +217,9 @@ class Window final : public Screen {
     wakeEvent_ = SDL_RegisterEvents(1);
     std::string ignored;
     // Without the watch, the gamepads are looked at now and then instead.
-    if (wakeEvent_ != static_cast<Uint32>(-1)) watch_ = PadWatch::Start(kInputDevices, [this] { WakeForPads(); }, ignored);
+    if (wakeEvent_ != static_cast<Uint32>(-1)) {
+      watch_ = PadWatch::Start(kInputDevices, [this] { WakeForPads(); }, ignored);
+    }
   }
 
   // The picture for the window as it opens; false, with the reason, where
@@ -581,7 +583,9 @@ class Window final : public Screen {
   // A picture that could not be shown: said once, until one is again. The
   // window shows it whole at the next page shown or the next expose.
   void PictureFailed(const std::string& what) {
-    if (!pictureFailed_) Report("cannot show the picture (" + what + ": " + SdlError() + "); trying again at the next frame");
+    if (!pictureFailed_) {
+      Report("cannot show the picture (" + what + ": " + SdlError() + "); trying again at the next frame");
+    }
     pictureFailed_ = true;
   }
 

@@ -232,9 +232,10 @@ class Driver {
       if (SDL_JoystickGetDeviceInstanceID(i) == pad.id) index = i;
     }
     if (index < 0 || SDL_JoystickDetachVirtual(index) != 0) Fail(line, "cannot unplug");
-    if (!WaitForEvent(from, [&](const SDL_Event& e) { return e.type == SDL_JOYDEVICEREMOVED && e.jdevice.which == pad.id; })) {
-      Fail(line, "no removal");
-    }
+    const auto removed = [&](const SDL_Event& e) {
+      return e.type == SDL_JOYDEVICEREMOVED && e.jdevice.which == pad.id;
+    };
+    if (!WaitForEvent(from, removed)) Fail(line, "no removal");
     // Let go by the window, if it had it.
     if (pad.controller && !WaitUntil([&] { return SDL_GameControllerFromInstanceID(pad.id) == nullptr; })) {
       Fail(line, "the window did not let the game controller go");
