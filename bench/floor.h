@@ -1,6 +1,7 @@
 #pragma once
-// The floors that the benchmarks are held against: the C library's memset
-// and memcpy of the same bytes.
+// The floors that the benchmarks are held against: the C library's memset,
+// memcpy or memcmp of the same bytes, and for work that must reach a file,
+// its pwrite of the same bytes.
 //
 // They are called through volatile function pointers, so that the compiler
 // cannot know which function it calls. Called directly with a size it can
@@ -10,10 +11,13 @@
 // ratio held against it.
 
 #include <cstddef>
+#include <sys/types.h>
 
 namespace bench {
 
 void LibraryMemset(void* to, int value, size_t bytes);
 void LibraryMemcpy(void* to, const void* from, size_t bytes);
+int LibraryMemcmp(const void* a, const void* b, size_t bytes);
+ssize_t LibraryPwrite(int fd, const void* bytes, size_t count, off_t at);
 
 }  // namespace bench

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints what armsim takes of the machine: the peak resident memory of a
 # headless session, of a window session and of a terminal session, the
-# processor time the window and the terminal take while nothing happens and
-# how often the window wakes then, the window's processor time (all its
+# processor time the window and the terminal take while nothing happens (and
+# how often each wakes meanwhile), the window's processor time (all its
 # threads) for each frame it shows while keys come in and while an arrow key
 # is held, and the time from start to the first frame in the window.
 #   tools/measure-resources.sh [path/to/armsim]    (default: build/armsim)
@@ -40,7 +40,7 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 now_ns() { date +%s%N; }
 
 # How often process $1 has gone to sleep and been woken, all its threads
-# together: the sum of their voluntary context switches.
+# together: the voluntary context switches of each thread.
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 
 # A headless session: start-up, a joint turned both ways, the clamp opened
@@ -121,7 +121,8 @@ ticks_per_second=$(getconf CLK_TCK)
 echo "window session, peak resident memory: $(peak_kb "$work/window.txt") kB"
 awk -v t="$idle_ticks" -v hz="$ticks_per_second" -v s="$idle_seconds" \
   'BEGIN { printf "window session, idle: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'
-echo "window session, idle: $idle_wakeups wake-ups in $idle_seconds s"
+awk -v w="$idle_wakeups" -v s="$idle_seconds" \
+  'BEGIN { printf "window session, idle: %.1f wake-ups a second over %d s (%d in all)\n", w / s, s, w }'
 awk -v t="$typing_ticks" -v hz="$ticks_per_second" -v n="$frames" \
   'BEGIN { printf "window session, processor time per frame shown: %.2f ms (%d frames, %d clock ticks)\n",
            1000 * t / (hz * n), n, t }'
@@ -141,8 +142,10 @@ for _ in $(seq 100); do
 done
 sleep 1
 before=$(cpu_ticks "$pid")
+woken_before=$(wakeups "$pid")
 sleep "$idle_seconds"
 after=$(cpu_ticks "$pid")
+woken_after=$(wakeups "$pid")
 "${terminal[@]}" send-keys Escape
 for _ in $(seq 100); do
   grep -q 'Maximum resident' "$work/terminal.txt" 2>/dev/null && break
@@ -151,3 +154,5 @@ done
 echo "terminal session, peak resident memory: $(peak_kb "$work/terminal.txt") kB"
 awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$idle_seconds" \
   'BEGIN { printf "terminal session, idle: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'
+awk -v w=$((woken_after - woken_before)) -v s="$idle_seconds" \
+  'BEGIN { printf "terminal session, idle: %.1f wake-ups a second over %d s (%d in all)\n", w / s, s, w }'

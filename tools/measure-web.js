@@ -1,15 +1,22 @@
 // Prints the browser version's figures, all measured in one run:
 //   - the size of build-web/, in bytes and gzip -9 (as a server sends it
-//     compressed), file by file;
+//     compressed), file by file, and what the touch controls, the gamepads
+//     and the offline page take of it;
 //   - the time from navigation to the first frame in headless Chromium from
 //     a local server, each visit in a fresh profile (nothing cached): the
 //     frame on #screen, and the 4:3 picture drawn;
+//   - the same after a first visit, from the service worker's cache: online,
+//     and offline with the server gone;
+//   - the time from a tap on a touch control (the pointerdown) to the
+//     picture drawn with its frame, over 100 taps on a phone's screen
+//     (390 x 844, touch emulation), and how many were drawn in the first
+//     animation frame after the tap;
 //   - the cost of a frame in the page (index.html?bench) beside the native
 //     BM_Frame (build/armsim_bench), over the same sweep of poses.
 //
 //   node tools/measure-web.js        (after ./build.sh web and ./build.sh bench)
 //
-// Uses the test suite's server and browser (tests/web/support/).
+// Uses the test suite's server, browser and fingers (tests/web/support/).
 
 import { execFile } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
@@ -20,9 +27,17 @@ import { gzipSync } from 'node:zlib';
 
 import { launch } from '../tests/web/support/browser.js';
 import { nativeBuild, webDir } from '../tests/web/support/builds.js';
+import { Fingers, middleOf } from '../tests/web/support/page.js';
 import { serve } from '../tests/web/support/server.js';
 
 const visits = 11;
+const taps = 100;
+// The files of each part of the page.
+const parts = {
+  'the touch controls': ['touch.js', 'repeat.js', 'touch.css'],
+  'the gamepads': ['gamepad.js'],
+  'offline and installable': ['sw.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'],
+};
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -33,28 +48,119 @@ async function sizes() {
     rows.push({ name, bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length });
   }
   for (const row of rows) console.log(`  ${row.name.padEnd(14)} ${String(row.bytes).padStart(8)} B  ${String(row.gzip).padStart(7)} B gzip`);
-  const total = (key) => rows.reduce((sum, row) => sum + row[key], 0);
+  const total = (key, chosen = rows) => chosen.reduce((sum, row) => sum + row[key], 0);
   console.log(`  ${'in all'.padEnd(14)} ${String(total('bytes')).padStart(8)} B  ${String(total('gzip')).padStart(7)} B gzip`);
+  for (const [part, names] of Object.entries(parts)) {
+    const chosen = rows.filter((row) => names.includes(row.name));
+    console.log(`  ${part} (${names.join(', ')}): ${total('bytes', chosen)} B, ${total('gzip', chosen)} B gzip`);
+  }
 }
 
-// Milliseconds from navigation: the first page on #screen, and the rAF in
-// which the picture was drawn (the paint follows it).
+// Each visit's times, from navigation: the first page on #screen, and the
+// rAF in which the picture was drawn (the paint follows it).
+function watchFirstFrame() {
+  new MutationObserver((records, observer) => {
+    if (!records.some((record) => record.target.id === 'screen')) return;
+    observer.disconnect();
+    window.firstFrame = { shown: performance.now() };
+    requestAnimationFrame(() => { window.firstFrame.drawn = performance.now(); });
+  }).observe(document, { subtree: true, attributeFilter: ['data-frames'] });
+}
+
+async function timeVisit(page, go) {
+  await go();
+  await page.waitForFunction(() => window.firstFrame && window.firstFrame.drawn);
+  return page.evaluate(() => window.firstFrame);
+}
+
+function summary(times) {
+  const shown = times.map((t) => t.shown);
+  const drawn = times.map((t) => t.drawn);
+  return {
+    shown: median(shown),
+    text: `on #screen ${median(shown).toFixed(0)} ms (${Math.min(...shown).toFixed(0)}-${Math.max(...shown).toFixed(0)}), ` +
+      `picture drawn ${median(drawn).toFixed(0)} ms (${Math.min(...drawn).toFixed(0)}-${Math.max(...drawn).toFixed(0)})`,
+  };
+}
+
+// A visit in a fresh profile: nothing cached.
 async function firstFrame(browser, url) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
-  await context.addInitScript(() => {
-    new MutationObserver((records, observer) => {
-      if (!records.some((record) => record.target.id === 'screen')) return;
-      observer.disconnect();
-      window.firstFrame = { shown: performance.now() };
-      requestAnimationFrame(() => { window.firstFrame.drawn = performance.now(); });
-    }).observe(document, { subtree: true, attributeFilter: ['data-frames'] });
-  });
+  await context.addInitScript(watchFirstFrame);
   const page = await context.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => window.firstFrame && window.firstFrame.drawn);
-  const times = await page.evaluate(() => window.firstFrame);
+  const times = await timeVisit(page, () => page.goto(url));
   await context.close();
   return times;
+}
+
+// After a first visit, reloads from the service worker's cache: online,
+// then with the server gone and the browser offline.
+async function cachedFrames(browser) {
+  const server = await serve(webDir);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
+  await context.addInitScript(watchFirstFrame);
+  const page = await context.newPage();
+  await timeVisit(page, () => page.goto(server.url));
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const online = [];
+  for (let i = 0; i < visits; i++) online.push(await timeVisit(page, () => page.reload()));
+  await server.close();
+  await context.setOffline(true);
+  const offline = [];
+  for (let i = 0; i < visits; i++) offline.push(await timeVisit(page, () => page.reload()));
+  await context.close();
+  return { online, offline };
+}
+
+// In the page: for each tap, the pointerdown's time, the time the picture
+// was drawn with the frame it brought, and whether that was in the first
+// animation frame after the tap (the rAF callbacks of one frame share their
+// timestamp).
+function watchTaps() {
+  window.taps = [];
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => raf((time) => {
+    window.frameTime = time;
+    callback(time);
+  });
+  let tap = null;
+  addEventListener('pointerdown', (event) => {
+    const current = { down: event.timeStamp, handled: performance.now(), firstFrame: null, shown: null, drawn: null };
+    tap = current;
+    window.taps.push(current);
+    raf((time) => { current.firstFrame = time; });
+  }, true);
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function putAndNote(...args) {
+    if (this.canvas.id === 'screen' && tap && tap.shown === null) tap.shown = performance.now();
+    return put.apply(this, args);
+  };
+  const draw = CanvasRenderingContext2D.prototype.drawImage;
+  CanvasRenderingContext2D.prototype.drawImage = function drawAndNote(...args) {
+    if (this.canvas.id === 'picture' && tap && tap.shown !== null && tap.drawn === null) {
+      tap.drawn = performance.now();
+      tap.drawnInFirstFrame = window.frameTime === tap.firstFrame;
+    }
+    return draw.apply(this, args);
+  };
+}
+
+async function tapTimes(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+  await context.addInitScript(watchTaps);
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('screen').dataset.frames !== undefined);
+  const fingers = await Fingers.on(page);
+  const controls = [await middleOf(page, '.pad .right'), await middleOf(page, '.pad .left')];
+  for (let i = 0; i < taps; i++) {
+    await fingers.down(1, controls[Math.floor(i / 10) % 2]);
+    await fingers.up(1);
+    await page.waitForFunction((n) => window.taps.length === n && window.taps[n - 1].drawn !== null, i + 1);
+  }
+  const measured = await page.evaluate(() => window.taps);
+  await context.close();
+  return measured;
 }
 
 async function browserFrame(browser, url) {
@@ -91,11 +197,25 @@ const browser = await launch();
 try {
   const times = [];
   for (let i = 0; i < visits; i++) times.push(await firstFrame(browser, server.url));
-  const shown = times.map((t) => t.shown);
-  const drawn = times.map((t) => t.drawn);
-  console.log(`navigation to the first frame, median of ${visits} visits: on #screen ${median(shown).toFixed(0)} ms ` +
-    `(${Math.min(...shown).toFixed(0)}-${Math.max(...shown).toFixed(0)}), ` +
-    `picture drawn ${median(drawn).toFixed(0)} ms (${Math.min(...drawn).toFixed(0)}-${Math.max(...drawn).toFixed(0)})`);
+  const fresh = summary(times);
+  console.log(`navigation to the first frame, median of ${visits} visits, nothing cached: ${fresh.text}`);
+  const { online, offline } = await cachedFrames(browser);
+  const cachedOnline = summary(online);
+  const cachedOffline = summary(offline);
+  console.log(`  reloaded from the worker's cache, online: ${cachedOnline.text}`);
+  console.log(`  reloaded from the worker's cache, offline: ${cachedOffline.text}`);
+  console.log(`  offline minus online: ${(cachedOffline.shown - fresh.shown).toFixed(0)} ms against the first visit, ` +
+    `${(cachedOffline.shown - cachedOnline.shown).toFixed(0)} ms against the online reload`);
+
+  const tapped = await tapTimes(browser, server.url);
+  const span = (from, to) => {
+    const values = tapped.map((t) => t[to] - t[from]);
+    return `median ${median(values).toFixed(1)} ms, worst ${Math.max(...values).toFixed(1)} ms`;
+  };
+  console.log(`a tap on a touch control, ${tapped.length} taps (from the pointerdown's handler; from its timeStamp, ` +
+    `the browser's own time before it reaches the page, ${span('down', 'handled')}):`);
+  console.log(`  to #screen ${span('handled', 'shown')}; to the picture drawn ${span('handled', 'drawn')}; ` +
+    `drawn in the first animation frame after the tap: ${tapped.filter((t) => t.drawnInFirstFrame).length} of ${tapped.length}`);
 
   const inBrowser = await browserFrame(browser, server.url);
   const native = await nativeFrame();

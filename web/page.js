@@ -1,11 +1,17 @@
-// The page around the canvas screen (platform/canvas.cpp): starts the
-// program, puts each page it shows on #screen, pixel for pixel, and on
-// #picture as the 4:3 picture of a VGA monitor, hands it the keys typed, and
-// saves the picture on view. With ?bench it runs the frame benchmark instead.
+// The page around the canvas screen (platform/screen/canvas/canvas.cpp):
+// starts the program, puts each page it shows on #screen, pixel for pixel,
+// and on #picture as the 4:3 picture of a VGA monitor, hands it the keys
+// typed, the touch controls' keys and the gamepads' buttons, shows the words
+// it sends, and saves the picture on view. With ?bench it runs the frame
+// benchmark instead. Once loaded, it has the service worker (sw.js) keep its
+// files for offline visits.
 
 import createArmsim from './armsim.js';
+import { repeats, watchPads } from './gamepad.js';
 import { decodeKey } from './keys.js';
 import { encodePng } from './png.js';
+import { Holds } from './repeat.js';
+import { TouchControls } from './touch.js';
 
 const width = 640;
 const height = 350;
@@ -19,6 +25,7 @@ const picture = document.getElementById('picture');
 const stage = document.getElementById('stage');
 const message = document.getElementById('message');
 const saveButton = document.getElementById('save');
+const help = document.getElementById('help');
 const screenContext = screen.getContext('2d');
 const pictureContext = picture.getContext('2d');
 // The page scaled up by a whole factor, nearest neighbour: the middle step.
@@ -26,15 +33,24 @@ const upscaled = document.createElement('canvas');
 const upscaledContext = upscaled.getContext('2d');
 
 let program = null;
-let framesShown = 0;
 // The page on view and its palette, kept for "Save picture".
 const shownIndices = new Uint8Array(width * height);
 const shownPalette = new Uint32Array(16);
 
-// Codes typed that the program has not taken yet, and the end of its wait
-// for them.
+// What the program has not taken yet: key codes (0 to 255) and pad buttons
+// (256 and up), and the end of its wait for them.
 const typed = [];
 let wakeProgram = null;
+// A pad button in the queue: the program maps it to keys (pad.h).
+const padEntry = 256;
+
+function push(entries) {
+  typed.push(...entries);
+  if (wakeProgram) wakeProgram();
+}
+
+const controls = new TouchControls(push);
+const padHolds = new Holds();
 
 function say(...parts) {
   message.replaceChildren(...parts);
@@ -47,6 +63,7 @@ function kbd(text) {
 }
 
 function stop(text) {
+  controls.end();
   say(text);
   document.body.className = 'stopped';
   removeEventListener('keydown', onKeyDown, true);
@@ -118,20 +135,29 @@ function watchSize() {
 
 // --- The program's side (EM_JS in canvas.cpp) -----------------------------
 
-function show(pixels, page, palette) {
+// `frame` counts as the native frame log does; 0 for the pages of start-up
+// that are no frame (the blank screen, the background colour).
+function show(pixels, page, palette, frame) {
   const heap = program.HEAPU8;
   const rgba = new Uint8ClampedArray(heap.buffer, pixels, width * height * 4);
   screenContext.putImageData(new ImageData(rgba, width, height), 0, 0);
   shownIndices.set(heap.subarray(page, page + width * height));
   shownPalette.set(program.HEAPU32.subarray(palette / 4, palette / 4 + 16));
-  framesShown += 1;
-  screen.dataset.frames = String(framesShown);
+  if (frame > 0) screen.dataset.frames = String(frame);
   queuePicture();
 }
 
-function takeKeys(codes, capacity) {
+// The words always begin "joint N", N the selected joint.
+function caption(text) {
+  say(text);
+  const selected = /^joint ([1-3])\b/.exec(text);
+  if (selected) controls.select(Number(selected[1]));
+}
+
+// Fills the program's uint16 entries at `entries` (a byte address).
+function takeKeys(entries, capacity) {
   const taken = typed.splice(0, capacity);
-  program.HEAPU8.set(taken, codes);
+  program.HEAPU16.set(taken, entries / 2);
   return taken.length;
 }
 
@@ -149,14 +175,19 @@ function waitForKey(timeoutMs) {
 
 function ended() {
   removeEventListener('keydown', onKeyDown, true);
+  letGo();
+  controls.end();
+  pads?.stop();
   screen.dataset.ended = 'true';
-  document.body.className = 'ended';
+  document.body.classList.add('ended');
   say('armsim has ended. Reload the page (', kbd('F5'), ' or ', kbd('Ctrl'), '+', kbd('R'), ') to start it again.');
 }
 
-// --- Keys and the button ---------------------------------------------------
+// --- Keys, gamepads, the buttons -------------------------------------------
 
 function onKeyDown(event) {
+  // The help has the keys while it is open: Escape closes it.
+  if (help.open) return;
   const { codes, handled } = decodeKey({
     key: event.key,
     code: event.code,
@@ -168,8 +199,30 @@ function onKeyDown(event) {
   });
   if (handled) event.preventDefault();
   if (codes.length === 0) return;
-  typed.push(...codes);
-  if (wakeProgram) wakeProgram();
+  controls.stepAside();
+  push(codes);
+}
+
+let pads = null;
+
+// A press goes to the program at once; a held turn repeats. The page takes
+// no pad while it has not the focus, as it takes no key then.
+function onPad({ pad, button, down }) {
+  const id = `${pad} ${button}`;
+  if (!down) {
+    padHolds.release(id);
+    return;
+  }
+  if (!document.hasFocus() || help.open) return;
+  controls.stepAside();
+  padHolds.press(id, () => push([padEntry + button]), repeats(button));
+}
+
+// Nothing held goes on repeating once the page has lost the focus or is
+// hidden: the finger or button is let go of as far as the program knows.
+function letGo() {
+  controls.letGo();
+  padHolds.releaseAll();
 }
 
 function stamp(date) {
@@ -191,11 +244,6 @@ async function savePicture() {
 
 // --- Start ----------------------------------------------------------------
 
-function showHelp() {
-  say(kbd('1'), ' ', kbd('2'), ' ', kbd('3'), ' select a joint, ', kbd('←'), ' ', kbd('→'), ' turn it, ',
-    kbd('Space'), ' opens or closes the clamp, ', kbd('Esc'), ' ends.');
-}
-
 // The first failure is the one to tell; the browser's console has the rest.
 let running = false;  // loaded: a failure from now on is the program's
 let failedAlready = false;
@@ -209,10 +257,34 @@ function failed(error) {
     : 'armsim could not be loaded (armsim.js or armsim.wasm is missing, or the server refused it): reload the page to try again.');
 }
 
+// The help's buttons keep no focus either, and closing it gives the keys
+// back to the program.
+function watchHelp() {
+  const opener = document.getElementById('help-open');
+  opener.addEventListener('click', () => {
+    opener.blur();
+    help.showModal();
+  });
+  help.addEventListener('close', () => document.activeElement?.blur());
+  // A tap beside the help's box closes it.
+  help.addEventListener('click', (event) => {
+    if (event.target === help) help.close();
+  });
+}
+
+// The worker keeps the page's files for offline visits. Where it cannot
+// (no service workers, storage refused or full), the page goes on online.
+function keepForOffline() {
+  navigator.serviceWorker?.register('sw.js').catch((error) => {
+    console.warn('armsim will not work offline here:', error);
+  });
+}
+
 async function start() {
   const bench = new URLSearchParams(location.search).has('bench');
   program = await createArmsim({
     armsimShow: show,
+    armsimCaption: caption,
     armsimTakeKeys: takeKeys,
     armsimWaitForKey: waitForKey,
     armsimEnded: ended,
@@ -233,8 +305,15 @@ async function start() {
     return;
   }
   addEventListener('keydown', onKeyDown, true);
-  showHelp();
+  addEventListener('blur', letGo);
+  addEventListener('pagehide', letGo);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') letGo();
+  });
+  pads = watchPads(onPad);
+  watchHelp();
   program.callMain([]);
+  keepForOffline();
 }
 
 start().catch(failed);

@@ -10,8 +10,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/choose_screen.h"
+#include "platform/gfx/key_names.h"
+#include "platform/gfx/keyboard.h"
+#include "platform/gfx/playback.h"
+#include "platform/gfx/paths.h"
 #include "platform/gfx/settings.h"
 #include "platform/gfx/system.h"
 #include "platform/raster/changes.h"
@@ -21,6 +26,7 @@
 #include "platform/raster/text.h"
 #include "platform/record/png_file.h"
 #include "platform/record/recorder.h"
+#include "platform/record/session_io.h"
 #include "platform/report/report.h"
 #include "platform/screen/keyqueue.h"
 #include "platform/screen/screen.h"
@@ -93,8 +99,13 @@ struct Session {
   std::string fontFolder;  // where the fonts are looked for first
   std::unique_ptr<Screen> screen;
   bool recording = false;
+  // ARMSIM_RECORD_KEYS's file, begun and locked; null where none is written.
+  std::unique_ptr<SessionWriter> keyFile;
+  // ARMSIM_PLAY's keys, read whole before the session began.
+  std::vector<SessionKey> playback;
   bool writeFailed = false;  // a frame or the screenshot could not be written
   int framesShown = 0;       // setvisualpage calls so far
+  int64_t lastKeyMs = 0;     // the time of the key that getch delivered last
 };
 
 // The words the program wants shown around the picture; kept across
@@ -172,8 +183,15 @@ FontSlot* CurrentFont() {
 
 // Shows the visual page on the screen, telling it what changed since the
 // page shown before.
-// `frame` is the frame's number, 0 for a page shown that is no frame.
+// `frame` is the frame's number, 0 for a page shown that is no frame. What
+// changed is worked out only where a screen or a recording takes it.
 const Changes& ShowVisualPage(int frame) {
+  static const Changes kEverything;
+  if ((session.screen == nullptr || !session.screen->ShowsPages()) && !session.recording) {
+    shownPages.Reset();
+    if (session.screen != nullptr) session.screen->Show(VisualPage(), state.palette, kEverything, frame);
+    return kEverything;
+  }
   const Changes& changes = shownPages.Show(VisualPage(), state.palette);
   if (session.screen != nullptr) session.screen->Show(shownPages.now(), state.palette, changes, frame);
   return changes;
@@ -183,7 +201,21 @@ const Changes& ShowVisualPage(int frame) {
 // nothing else will close it once the display is lost.
 void StopRecordingForGood() {
   std::string ignored;
-  StopRecording(ignored);
+  StopRecording(KeyClockTime(KeyClockNow()), ignored);
+}
+
+// Every code that getch delivers, with its time on the session's clock:
+// into the session file where one is written. A key that cannot be written
+// ends the file, as a frame that cannot be written ends the recording.
+void KeyDelivered(int code, int64_t ms) {
+  session.lastKeyMs = ms;
+  if (session.keyFile == nullptr) return;
+  std::string error;
+  if (!session.keyFile->Add({ms, static_cast<uint8_t>(code)}, error)) {
+    Report(error + "; the session file stops here");
+    session.keyFile.reset();
+    session.writeFailed = true;
+  }
 }
 
 // --- The steps of initgraph ---
@@ -202,30 +234,60 @@ void EnterTheMode(const char* path) {
   session.fontFolder = path == nullptr ? "" : path;
   session.writeFailed = false;
   session.framesShown = 0;
+  session.lastKeyMs = 0;
 }
 
-// The paths that the session writes, found wrong before it begins.
+// The paths that the session writes and reads, found wrong before it
+// begins: settings that clash and a session file that cannot be played are
+// bad settings; then a path that cannot be written.
 void CheckThePaths() {
-  const std::string& screenshot = session.settings.screenshotFile;
+  const Settings& settings = session.settings;
   std::string error;
-  if (!screenshot.empty() && !Writable(screenshot, error)) {
-    Fail(kWriteFailedStatus, "cannot write the screenshot " + screenshot + ": " + error);
+  if (!PathsAgree(settings, error)) Fail(kBadSettingStatus, error);
+  session.playback.clear();
+  if (!settings.playFile.empty() && !ReadSessionFile(settings.playFile, session.playback, error)) {
+    Fail(kBadSettingStatus, error + "; nothing was played");
   }
+  if (!PathsWritable(settings, error)) Fail(kWriteFailedStatus, error);
 }
 
+// The recordings, each locked before anything in it changes: the session
+// file is claimed first and begun last, so that nothing is emptied where a
+// recording that comes after it is refused (another armsim writing it, a
+// folder that holds an earlier recording).
 void StartTheRecording() {
   const Settings& settings = session.settings;
-  session.recording = !settings.recordDir.empty();
-  const FrameTimes times = settings.video == Video::kHeadless ? FrameTimes::kFixed : FrameTimes::kMeasured;
   std::string error;
-  if (session.recording && !StartRecording(settings.recordDir, times, error)) Fail(kWriteFailedStatus, error);
+  session.keyFile.reset();
+  if (!settings.recordKeysFile.empty()) {
+    session.keyFile = std::make_unique<SessionWriter>(KeyName);
+    if (!session.keyFile->Claim(settings.recordKeysFile, error)) Fail(kWriteFailedStatus, error);
+  }
+  session.recording = !settings.recordDir.empty();
+  // Headless keys come with no timing, but for those of a session file.
+  const FrameTimes times =
+      settings.video == Video::kHeadless && settings.playFile.empty() ? FrameTimes::kFixed : FrameTimes::kMeasured;
+  const RecordingStart started =
+      session.recording ? StartRecording(settings.recordDir, times, error) : RecordingStart::kStarted;
+  if (started != RecordingStart::kStarted) {
+    // The session file's claim is given up: what was there stays as it was.
+    session.keyFile.reset();
+    Fail(started == RecordingStart::kHoldsARecording ? kBadSettingStatus : kWriteFailedStatus, error);
+  }
+  if (session.keyFile != nullptr && !session.keyFile->Begin(error)) Fail(kWriteFailedStatus, error);
 }
 
 void OpenTheScreen() {
   std::string error;
   session.screen = OpenScreen(session.settings, error);
   if (session.screen == nullptr) Fail(kNoScreenStatus, error);
+  if (!session.settings.playFile.empty()) {
+    const bool device = session.screen->ShowsPages();
+    session.screen = PlayBack(std::move(session.screen), {std::move(session.playback), PlaySpeed(session.settings),
+                                                          session.settings.playThenKeyboard, device});
+  }
   SetLostDisplayHook(StopRecordingForGood);
+  SetKeyRecorder(KeyDelivered);
   ClearKeys();
   SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
   if (!caption.empty()) session.screen->SetCaption(caption);
@@ -251,13 +313,16 @@ void closegraph() {
     Report(error);
     session.writeFailed = true;
   }
-  if (!StopRecording(error)) {
+  // The last page left the screen with the key that ended the session.
+  if (!StopRecording(KeyClockTime(session.lastKeyMs), error)) {
     Report(error);
     session.writeFailed = true;
   }
   if (session.screen != nullptr && session.screen->WriteFailed()) session.writeFailed = true;
   session.recording = false;
+  session.keyFile.reset();
   SetKeySource(nullptr);
+  SetKeyRecorder(nullptr);
   SetLostDisplayHook(nullptr);
   session.screen.reset();
   if (session.writeFailed) std::exit(kWriteFailedStatus);
@@ -277,9 +342,14 @@ void setvisualpage(int page) {
   DrawHeldOutline();
   state.visualPage = page;
   const Changes& changes = ShowVisualPage(++session.framesShown);
+  // The session's clock starts with the first frame. A frame's time is that
+  // of the key that brought it about, so that a session played back from
+  // its keys records the same delays as when it was typed.
+  if (session.framesShown == 1) StartKeyClock(KeyClock::now());
+  const KeyClock::time_point shownAt = KeyClockTime(session.framesShown == 1 ? 0 : session.lastKeyMs);
   if (session.recording) {
     std::string error;
-    if (!RecordFrame(shownPages.now(), state.palette, changes, page, error)) {
+    if (!RecordFrame(shownPages.now(), state.palette, changes, page, shownAt, error)) {
       // The frames written so far stay; the session goes on unrecorded and
       // ends with a failing status.
       Report(error + "; recording stopped");

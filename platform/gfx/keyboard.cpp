@@ -6,12 +6,15 @@
 namespace {
 
 platform::KeyObserver observer = nullptr;
+platform::KeyRecorder recorder = nullptr;
 
 }  // namespace
 
 namespace platform {
 
 void SetKeyObserver(KeyObserver watcher) { observer = watcher; }
+
+void SetKeyRecorder(KeyRecorder keys) { recorder = keys; }
 
 }  // namespace platform
 
@@ -25,7 +28,9 @@ int getch() {
   using namespace platform;
   while (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(Wait{.forKey = true});
   // With no key source an empty queue is the end of input.
-  const int code = TakeKey();
+  int64_t ms = 0;
+  const int code = TakeKey(ms);
+  if (recorder != nullptr) recorder(code, ms);
   if (observer != nullptr) observer(code);
   return code;
 }

@@ -2,6 +2,8 @@
 // The keyboard service: codes as the original keyboard delivered them, an
 // extended key as 0 followed by its scan code.
 
+#include <cstdint>
+
 #include "platform/screen/pad.h"
 
 // Non-zero when a key code is waiting. Consumes nothing.
@@ -15,5 +17,10 @@ namespace platform {
 // getch delivers, just before getch returns it.
 using KeyObserver = void (*)(int code);
 void SetKeyObserver(KeyObserver observer);
+
+// The graphics service's own: told every code that getch delivers with its
+// time on the session's clock (milliseconds from the first frame shown).
+using KeyRecorder = void (*)(int code, int64_t ms);
+void SetKeyRecorder(KeyRecorder recorder);
 
 }  // namespace platform

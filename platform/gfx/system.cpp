@@ -21,7 +21,10 @@ void KeepStandardStreamsOpen() {
 
 std::string FindFontFile(const std::string& folder, const char* file) {
   const std::string local = folder.empty() ? file : folder + "/" + file;
-  if (access(local.c_str(), F_OK) == 0) return local;
+  // A folder or a pipe of that name is no font: it is passed over, as a
+  // missing file is.
+  struct stat info {};
+  if (stat(local.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return local;
   return std::string(kSystemFontFolder) + "/" + file;
 }
 
@@ -58,17 +61,53 @@ bool LoadFont(const std::string& path, Font& font, std::string& error) {
   return ParseFont(text, font, error);
 }
 
-bool Writable(const std::string& path, std::string& reason) {
-  bool ok = false;
-  if (access(path.c_str(), F_OK) == 0) {
-    ok = access(path.c_str(), W_OK) == 0;
-  } else {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    ok = access(folder.c_str(), W_OK | X_OK) == 0;
+namespace {
+
+// The folder that holds `path`, as written: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return "/";
+  const size_t slash = path.rfind('/', end);
+  if (slash == std::string::npos) return ".";
+  const size_t folderEnd = path.find_last_not_of('/', slash);
+  return folderEnd == std::string::npos ? "/" : path.substr(0, folderEnd + 1);
+}
+
+// Why nothing new can be made at `path`, with the folders missing along it
+// made first: the nearest one that is there must be a folder that can be
+// written. 0 where it can.
+int WhyNothingNewAt(const std::string& path) {
+  std::string folder = FolderOf(path);
+  for (;;) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+      return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    }
+    if (errno != ENOENT || folder == "." || folder == "/") return errno;
+    folder = FolderOf(folder);
   }
-  if (!ok) reason = std::strerror(errno);
-  return ok;
+}
+
+bool Explain(int why, std::string& reason) {
+  if (why != 0) reason = std::strerror(why);
+  return why == 0;
+}
+
+}  // namespace
+
+bool CanWriteFile(const std::string& path, std::string& reason) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Explain(errno == ENOENT ? WhyNothingNewAt(path) : errno, reason);
+  if (S_ISDIR(info.st_mode)) return Explain(EISDIR, reason);
+  return Explain(access(path.c_str(), W_OK) == 0 ? 0 : errno, reason);
+}
+
+bool CanRecordInto(const std::string& folder, std::string& reason) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) return Explain(errno == ENOENT ? WhyNothingNewAt(folder) : errno, reason);
+  if (!S_ISDIR(info.st_mode)) return Explain(ENOTDIR, reason);
+  return Explain(access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno, reason);
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // What the graphics service asks of the operating system, kept in one small
 // file: the standard streams, the font files and where they are looked for,
-// whether a file can be written.
+// whether a file can be written or a folder recorded into.
 
 #include <string>
 
@@ -19,9 +19,9 @@ constexpr const char* kSystemFontFolder = ARMSIM_FONT_FOLDER;
 // that reading it is the end of input and writing to it goes nowhere.
 void KeepStandardStreamsOpen();
 
-// The font file `file` in the first place that has it: `folder` ("" for the
-// current one), then kSystemFontFolder, which the failure names where
-// neither has it.
+// The font file `file` in the first place that has it as a plain file:
+// `folder` ("" for the current one), then kSystemFontFolder, which the
+// failure names where neither has it.
 std::string FindFontFile(const std::string& folder, const char* file);
 
 // Reads and parses a font file. Only a plain file is read, never waiting (a
@@ -29,7 +29,12 @@ std::string FindFontFile(const std::string& folder, const char* file);
 // reason in `error` otherwise.
 bool LoadFont(const std::string& path, Font& font, std::string& error);
 
-// Whether a file can be created or replaced at `path`; if not, why.
-bool Writable(const std::string& path, std::string& reason);
+// Whether a file can be created or replaced at `path`, the folders missing
+// along it made first; if not, why, in the system's words ("Is a
+// directory", "Not a directory", "Permission denied").
+bool CanWriteFile(const std::string& path, std::string& reason);
+// Whether frames can be recorded into the folder at `folder`: one that is
+// there and can be written, or one that can be made.
+bool CanRecordInto(const std::string& folder, std::string& reason);
 
 }  // namespace platform

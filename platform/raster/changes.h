@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/raster/page.h"
 
@@ -31,6 +32,10 @@ struct Changes {
   // The page shown before, valid until the next page is shown; null where
   // `first`.
   const Page* before = nullptr;
+  // The place of this page among those shown, 1 for the first: a recorder
+  // that takes only some of them can tell whether `before` is the last
+  // page it took.
+  int64_t number = 0;
 
   // Every pixel is to be drawn anew.
   bool all() const { return first || paletteChanged; }
@@ -57,7 +62,7 @@ class ShownPages {
   const Changes& changes() const { return changes_; }
 
  private:
-  bool shown_ = false;  // a page has been shown since the last Reset
+  int64_t shown_ = 0;  // pages shown since the last Reset
   std::array<Page, 2> copies_ = {};
   size_t now_ = 0;
   Palette palette_ = kStandardPalette;

@@ -1,94 +1,76 @@
 #include "platform/record/gif_recorder.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <gif_lib.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
+#include "platform/record/gif_encoder.h"
 #include "platform/record/output_file.h"
 
 namespace platform {
 
 namespace {
 
-// The GIF's delay field holds 16 bits.
-constexpr int kLongestDelay = 65535;
-constexpr GifByteType kTrailer = 0x3B;
-// Pixel aspect (n + 15) / 64: 47/64 comes closest to the 35/48 that shows
-// 640 x 350 as 4:3.
-constexpr GifByteType kAspectByte = 32;
-// A graphics control extension is 21 F9 04, the flags, then the delay, low
-// byte first.
-constexpr off_t kDelayOffset = 4;
-
-// The palette as giflib takes it; giflib copies it.
-class ColourMap {
- public:
-  explicit ColourMap(const Palette& palette) {
-    for (size_t i = 0; i < palette.size(); ++i) {
-      colours_[i] = {static_cast<GifByteType>(palette[i] >> 16), static_cast<GifByteType>(palette[i] >> 8),
-                     static_cast<GifByteType>(palette[i])};
-    }
-  }
-  ColorMapObject* get() { return &map_; }
-
- private:
-  std::array<GifColorType, kColourCount> colours_{};
-  ColorMapObject map_ = {kColourCount, 4, false, colours_.data()};
-};
-
 class GifRecording final : public Recording {
  public:
-  GifRecording(std::string path, int fd, FrameTimes times)
-      : path_(std::move(path)), fd_(fd), times_(times) {}
+  GifRecording(std::string path, int fd, FrameTimes times) : path_(std::move(path)), fd_(fd), times_(times) {}
   ~GifRecording() override {
-    CloseEncoder();
     if (fd_ >= 0) close(fd_);
   }
 
   // The file becomes a GIF of no frames, in the standard palette.
   bool Begin(std::string& error) {
-    if (!OpenEncoder(kStandardPalette) || !WriteTrailer()) {
+    bytes_.clear();
+    encoder_.AddHeader(kStandardPalette, bytes_);
+    bytes_.push_back(kGifTrailer);
+    if (!WriteAt(0, bytes_.data(), bytes_.size())) {
       error = Failure();
       return false;
     }
-    headerEnd_ = end_;
+    end_ = kGifHeaderSize;
     return true;
   }
 
-  bool Add(const Page& page, const Palette& palette, const Changes&, int, RecordingClock::time_point shownAt,
+  bool Add(const Page& page, const Palette& palette, const Changes& shown, int, RecordingClock::time_point shownAt,
            std::string& error) override {
     assert(!broken_);
     bool ok = true;
+    bytes_.clear();
     if (frames_ == 0) {
       // The header again, now with the palette that the frames show as the
-      // global one: the same size, so it fits over the first.
+      // global one: the same size, so it goes over the first.
       firstShown_ = shownAt;
-      CloseEncoder();
+      encoder_.AddHeader(palette, bytes_);
       end_ = 0;
-      ok = OpenEncoder(palette);
-      assert(!ok || end_ == headerEnd_);
     } else {
       ok = SetDelay(lastControl_, Delay(lastShown_, shownAt));
     }
-    const off_t frameStart = frames_ == 0 ? headerEnd_ : end_;
-    const off_t control = end_;
-    ok = ok && WriteFrame(page, palette, ChangedRect(page, palette)) && WriteTrailer();
+    const off_t frameStart = frames_ == 0 ? static_cast<off_t>(kGifHeaderSize) : end_;
+    const off_t control = end_ + static_cast<off_t>(bytes_.size());
+    // The frame goes out with the last frame's delay, and the trailer after
+    // it; the next frame patches the delay and goes over the trailer.
+    // What changed since the frame before, where no page was shown between
+    // them that was not recorded.
+    const bool follows = frames_ > 0 && shown.number == lastNumber_ + 1;
+    encoder_.AddFrame(page, palette, follows ? &shown : nullptr, kLastFixedFrameDelay, bytes_);
+    const off_t trailer = end_ + static_cast<off_t>(bytes_.size());
+    bytes_.push_back(kGifTrailer);
+    ok = ok && WriteAt(end_, bytes_.data(), bytes_.size());
     if (!ok) {
       error = Failure();
       CutBackTo(frameStart);
       return false;
     }
+    end_ = trailer;
     ++frames_;
     lastControl_ = control;
     lastShown_ = shownAt;
-    lastPage_ = page;
-    lastPalette_ = palette;
+    lastNumber_ = shown.number;
     return true;
   }
 
@@ -98,7 +80,6 @@ class GifRecording final : public Recording {
       const int delay = times_ == FrameTimes::kFixed ? kLastFixedFrameDelay : Delay(lastShown_, endedAt);
       ok = SetDelay(lastControl_, delay);
     }
-    CloseEncoder();
     if (close(fd_) != 0 && ok) {
       writeErrno_ = errno;
       ok = false;
@@ -109,88 +90,18 @@ class GifRecording final : public Recording {
   }
 
  private:
-  // giflib's output: the bytes go on at end_.
-  static int Output(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto* self = static_cast<GifRecording*>(gif->UserData);
-    if (self->discarding_) return length;
-    if (!self->WriteAt(self->end_, bytes, static_cast<size_t>(length))) return 0;
-    self->end_ += length;
-    return length;
-  }
-
-  // Opens giflib's encoder at end_ and writes the header: the screen, the
-  // global palette, and the loop for ever.
-  bool OpenEncoder(const Palette& palette) {
-    int code = 0;
-    gif_ = EGifOpen(this, Output, &code);
-    if (gif_ == nullptr) {
-      gifError_ = code;
-      return false;
-    }
-    EGifSetGifVersion(gif_, true);
-    gif_->AspectByte = kAspectByte;
-    ColourMap map(palette);
-    static constexpr GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    // Sub-block 1: the number of loops, 0 for ever.
-    static constexpr GifByteType kLoopForEver[] = {1, 0, 0};
-    const bool ok = EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, 8, 0, map.get()) != GIF_ERROR &&
-                    EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
-                    EGifPutExtensionBlock(gif_, sizeof kApplication, kApplication) != GIF_ERROR &&
-                    EGifPutExtensionBlock(gif_, sizeof kLoopForEver, kLoopForEver) != GIF_ERROR &&
-                    EGifPutExtensionTrailer(gif_) != GIF_ERROR;
-    if (!ok) gifError_ = gif_->Error;
-    globalPalette_ = palette;
-    return ok;
-  }
-
-  // Frees the encoder. The trailer that giflib writes on closing is dropped:
-  // the file already ends with one.
-  void CloseEncoder() {
-    if (gif_ == nullptr) return;
-    discarding_ = true;
-    EGifCloseFile(gif_, nullptr);
-    discarding_ = false;
-    gif_ = nullptr;
-  }
-
-  // The frame, provisionally with the last frame's delay, at end_.
-  bool WriteFrame(const Page& page, const Palette& palette, const Rect& rect) {
-    const GraphicsControlBlock control = {DISPOSE_DO_NOT, false, kLastFixedFrameDelay, NO_TRANSPARENT_COLOR};
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    ColourMap map(palette);
-    const int width = rect.right - rect.left + 1;
-    const int height = rect.bottom - rect.top + 1;
-    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_ERROR &&
-              EGifPutImageDesc(gif_, rect.left, rect.top, width, height, false,
-                               palette == globalPalette_ ? nullptr : map.get()) != GIF_ERROR;
-    // giflib masks the pixels of a line in place, so it is handed a copy.
-    std::array<GifPixelType, kScreenWidth> row;
-    for (int y = rect.top; ok && y <= rect.bottom; ++y) {
-      const uint8_t* from = page.data() + y * kScreenWidth + rect.left;
-      std::copy(from, from + width, row.begin());
-      ok = EGifPutLine(gif_, row.data(), width) != GIF_ERROR;
-    }
-    if (!ok) gifError_ = gif_->Error;
-    return ok;
-  }
-
-  // The trailer after the last frame; the next frame is written over it.
-  bool WriteTrailer() { return WriteAt(end_, &kTrailer, 1); }
-
   bool SetDelay(off_t control, int delay) {
-    const GifByteType bytes[2] = {static_cast<GifByteType>(delay & 0xFF), static_cast<GifByteType>(delay >> 8)};
-    return WriteAt(control + kDelayOffset, bytes, sizeof bytes);
+    const uint8_t bytes[2] = {static_cast<uint8_t>(delay & 0xFF), static_cast<uint8_t>(delay >> 8)};
+    return WriteAt(control + static_cast<off_t>(kGifDelayOffset), bytes, sizeof bytes);
   }
 
   // After a failed frame: the file ends with the frames before it, and the
-  // encoder, left inside that frame, is not used again.
+  // recording is over.
   void CutBackTo(off_t frameStart) {
     broken_ = true;
     // A device or a link to one cannot be cut; what it holds is not a file.
     if (ftruncate(fd_, frameStart) != 0) return;
-    end_ = frameStart;
-    WriteTrailer();
+    WriteAt(frameStart, &kGifTrailer, 1);
   }
 
   bool WriteAt(off_t at, const void* bytes, size_t length) {
@@ -217,62 +128,28 @@ class GifRecording final : public Recording {
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - firstShown_).count();
       return (ms + 5) / 10;
     };
-    return static_cast<int>(std::clamp<long long>(hundredths(to) - hundredths(from), 0, kLongestDelay));
-  }
-
-  // The smallest rectangle that holds every pixel that differs from the frame
-  // before; the whole screen for the first frame and where the palette
-  // changed, since every pixel then shows another colour.
-  Rect ChangedRect(const Page& page, const Palette& palette) const {
-    const Rect whole = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
-    if (frames_ == 0 || palette != lastPalette_) return whole;
-    const auto row = [](const Page& p, int y) { return p.data() + y * kScreenWidth; };
-    const auto rowChanged = [&](int y) { return std::memcmp(row(page, y), row(lastPage_, y), kScreenWidth) != 0; };
-    int top = 0;
-    while (top < kScreenHeight && !rowChanged(top)) ++top;
-    // Nothing changed: GIF frames are never empty, so one pixel, as it is.
-    if (top == kScreenHeight) return {0, 0, 0, 0};
-    int bottom = kScreenHeight - 1;
-    while (!rowChanged(bottom)) --bottom;
-    int left = kScreenWidth - 1;
-    int right = 0;
-    for (int y = top; y <= bottom; ++y) {
-      const uint8_t* now = row(page, y);
-      const uint8_t* before = row(lastPage_, y);
-      for (int x = 0; x < left; ++x) {
-        if (now[x] != before[x]) left = x;
-      }
-      for (int x = kScreenWidth - 1; x > right; --x) {
-        if (now[x] != before[x]) right = x;
-      }
-    }
-    return {left, top, right, bottom};
+    return static_cast<int>(std::clamp<long long>(hundredths(to) - hundredths(from), 0, kLongestGifDelay));
   }
 
   std::string Failure() const {
-    const char* reason = writeErrno_ != 0 ? std::strerror(writeErrno_) : GifErrorString(gifError_);
-    return "cannot write " + path_ + ": " + (reason != nullptr ? reason : "unknown error");
+    return "cannot write " + path_ + ": " + std::strerror(writeErrno_ != 0 ? writeErrno_ : EIO);
   }
 
   std::string path_;
   int fd_;
   FrameTimes times_;
-  GifFileType* gif_ = nullptr;
-  bool discarding_ = false;   // giflib's writes are dropped
-  bool broken_ = false;       // a frame failed; the recording is over
-  int writeErrno_ = 0;        // why the last write failed
-  int gifError_ = 0;          // giflib's code, where no write failed
-  off_t end_ = 0;             // where giflib's next bytes go
-  off_t headerEnd_ = 0;       // where the first frame begins
-  Palette globalPalette_{};
+  GifEncoder encoder_;
+  std::vector<uint8_t> bytes_;  // what goes out next: a frame and the trailer
+  bool broken_ = false;         // a frame failed; the recording is over
+  int writeErrno_ = 0;          // why the last write failed
+  off_t end_ = 0;               // where the trailer is, which the next frame goes over
 
   // The frame before
   int frames_ = 0;
   off_t lastControl_ = 0;  // its graphics control extension
+  int64_t lastNumber_ = 0;  // its place among the pages shown
   RecordingClock::time_point firstShown_;
   RecordingClock::time_point lastShown_;
-  Page lastPage_{};
-  Palette lastPalette_{};
 };
 
 }  // namespace

@@ -1,13 +1,12 @@
 #pragma once
-// A session as one animated GIF, written with giflib: 640 x 350, the palette
-// as displayed (entry 0 as setbkcolor made it) with each pixel's value its
-// colour index, one frame per page shown, looping for ever (NETSCAPE2.0).
+// A session as one animated GIF file: 640 x 350, the palette as displayed
+// (entry 0 as setbkcolor made it) with each pixel's value its colour index,
+// one frame per page shown, looping for ever. The bytes come from
+// gif_encoder.h, which makes each frame as small as it can; this file writes
+// them.
 //
-// Each frame holds only the rectangle that changed since the frame before, so
-// that a long session stays small; the whole screen where the palette
-// changed, and one pixel where nothing did. Its delay is its time on screen
-// in hundredths of a second, measured, or with FrameTimes::kFixed 10 each and
-// 200 for the last frame.
+// A frame's delay is its time on screen in hundredths of a second, measured,
+// or with FrameTimes::kFixed 10 each and 200 for the last frame.
 //
 // The file is a whole GIF after every frame. A frame's delay is known only
 // when the next page comes, so each frame goes out with the last frame's

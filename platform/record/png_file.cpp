@@ -93,7 +93,7 @@ bool WritePng(const std::string& path, const Page& page, const Palette& palette,
 
 bool WriteScreenshot(const std::string& path, const Page& page, const Palette& palette, std::string& error) {
   std::string reason;
-  if (WritePng(path, page, palette, reason)) return true;
+  if (MakeFoldersFor(path, reason) && WritePng(path, page, palette, reason)) return true;
   error = "cannot write the screenshot " + path + ": " + reason;
   return false;
 }

@@ -3,37 +3,63 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
+#include "platform/record/output_file.h"
 #include "platform/record/png_file.h"
 
 namespace platform {
 
 namespace {
 
-// Creates every missing folder along `path`.
-bool MakeFolders(const std::string& path, std::string& error) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    const std::string prefix = path.substr(0, at);
-    if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot create " + prefix + ": " + std::strerror(errno);
-      return false;
-    }
-  }
+// Whether the entry of the open folder is a folder.
+bool IsFolder(int folder, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    error = path + " is not a folder";
+  return fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+// What of an earlier recording the open folder holds, in words ("frames.tsv
+// and 16 frames"): files of the names it gives its log and frames (a folder
+// of such a name is none). Empty where it holds none; false where the
+// folder cannot be read.
+bool EarlierRecording(int folder, std::string& found, std::string& error) {
+  const int copy = dup(folder);
+  DIR* entries = copy < 0 ? nullptr : fdopendir(copy);
+  if (entries == nullptr) {
+    error = std::strerror(errno);
+    if (copy >= 0) close(copy);
     return false;
+  }
+  bool log = false;
+  long frames = 0;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (!NamesARecordingFile(name) || IsFolder(folder, *entry)) continue;
+    log = log || name == kFrameLog;
+    frames += name != kFrameLog;
+  }
+  closedir(entries);
+  found = log ? std::string(kFrameLog) : "";
+  if (frames > 0) {
+    found += (log ? " and " : "") + std::to_string(frames) + (frames == 1 ? " frame" : " frames");
   }
   return true;
 }
 
 class PngFolder final : public Recording {
  public:
-  PngFolder(std::string folder, FILE* frameLog) : folder_(std::move(folder)), frameLog_(frameLog) {}
-  ~PngFolder() override { std::fclose(frameLog_); }
+  PngFolder(std::string folder, int lock, FILE* frameLog)
+      : folder_(std::move(folder)), lock_(lock), frameLog_(frameLog) {}
+  ~PngFolder() override {
+    std::fclose(frameLog_);
+    close(lock_);
+  }
 
   // The frames carry no time: the folder keeps each picture and its page.
   bool Add(const Page& page, const Palette& palette, const Changes&, int pageNumber, RecordingClock::time_point,
@@ -48,7 +74,7 @@ class PngFolder final : public Recording {
     }
     // The line goes out at once, so that a session cut short keeps its log.
     if (std::fprintf(frameLog_, "%s\t%d\n", name, pageNumber) < 0 || std::fflush(frameLog_) != 0) {
-      error = "cannot write " + folder_ + "/frames.tsv: " + std::strerror(errno);
+      error = "cannot write " + folder_ + "/" + std::string(kFrameLog) + ": " + std::strerror(errno);
       return false;
     }
     ++framesWritten_;
@@ -60,21 +86,45 @@ class PngFolder final : public Recording {
 
  private:
   std::string folder_;
+  int lock_;        // the folder, open for as long as its lock is held
   FILE* frameLog_;  // DIR/frames.tsv
   int framesWritten_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Recording> StartPngFolder(const std::string& dir, std::string& error) {
+std::unique_ptr<Recording> StartPngFolder(const std::string& dir, std::string& error, bool& holdsARecording) {
+  holdsARecording = false;
   if (!MakeFolders(dir, error)) return nullptr;
-  const std::string logPath = dir + "/frames.tsv";
-  FILE* frameLog = std::fopen(logPath.c_str(), "w");
-  if (frameLog == nullptr) {
-    error = "cannot write " + logPath + ": " + std::strerror(errno);
+  const int lock = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string reason;
+  // The lock first: the frames in a folder that another armsim is recording
+  // into are its own, and not the sign of an earlier session.
+  if (lock < 0 || !LockForWriting(lock, reason)) {
+    if (lock < 0) reason = std::strerror(errno);
+    if (reason == kInUse) reason = "another armsim is recording into it";
+    error = "cannot record into " + dir + ": " + reason;
+    if (lock >= 0) close(lock);
     return nullptr;
   }
-  return std::make_unique<PngFolder>(dir, frameLog);
+  std::string found;
+  if (!EarlierRecording(lock, found, reason) || !found.empty()) {
+    holdsARecording = !found.empty();
+    error = holdsARecording ? dir + " already holds a recording (" + found +
+                                  "): name a new or empty folder, or move those files away"
+                            : "cannot record into " + dir + ": " + reason;
+    close(lock);
+    return nullptr;
+  }
+  const std::string logPath = dir + "/" + std::string(kFrameLog);
+  // "x": never over a log that came since the folder was looked at.
+  FILE* frameLog = std::fopen(logPath.c_str(), "wx");
+  if (frameLog == nullptr) {
+    error = "cannot write " + logPath + ": " + std::strerror(errno);
+    close(lock);
+    return nullptr;
+  }
+  return std::make_unique<PngFolder>(dir, lock, frameLog);
 }
 
 }  // namespace platform

@@ -3,9 +3,8 @@
 
 #include "platform/record/recorder.h"
 
-#include <string_view>
-
 #include "platform/record/gif_recorder.h"
+#include "platform/record/output_file.h"
 #include "platform/record/png_recorder.h"
 
 namespace platform {
@@ -14,33 +13,38 @@ namespace {
 
 std::unique_ptr<Recording> recording;  // null while nothing is recorded
 
-bool NamesAGif(const std::string& path) {
-  constexpr std::string_view kSuffix = ".gif";
-  return path.size() > kSuffix.size() && path.ends_with(kSuffix);
+std::unique_ptr<Recording> StartGifIn(const std::string& path, FrameTimes times, std::string& error) {
+  if (!MakeFoldersFor(path, error)) {
+    error = "cannot write " + path + ": " + error;
+    return nullptr;
+  }
+  return StartGif(path, times, error);
 }
 
 }  // namespace
 
-bool StartRecording(const std::string& path, FrameTimes times, std::string& error) {
+RecordingStart StartRecording(const std::string& path, FrameTimes times, std::string& error) {
   recording.reset();
-  recording = NamesAGif(path) ? StartGif(path, times, error) : StartPngFolder(path, error);
-  return recording != nullptr;
+  bool holdsARecording = false;
+  recording = NamesAGif(path) ? StartGifIn(path, times, error) : StartPngFolder(path, error, holdsARecording);
+  if (recording != nullptr) return RecordingStart::kStarted;
+  return holdsARecording ? RecordingStart::kHoldsARecording : RecordingStart::kCannotWrite;
 }
 
 bool RecordFrame(const Page& page, const Palette& palette, const Changes& shown, int pageNumber,
-                 std::string& error) {
+                 RecordingClock::time_point shownAt, std::string& error) {
   if (recording == nullptr) return true;
-  if (recording->Add(page, palette, shown, pageNumber, RecordingClock::now(), error)) return true;
+  if (recording->Add(page, palette, shown, pageNumber, shownAt, error)) return true;
   // What the failed frame left is the recording's to undo; it ends here.
   std::string ignored;
-  recording->Finish(RecordingClock::now(), ignored);
+  recording->Finish(shownAt, ignored);
   recording.reset();
   return false;
 }
 
-bool StopRecording(std::string& error) {
+bool StopRecording(RecordingClock::time_point endedAt, std::string& error) {
   if (recording == nullptr) return true;
-  const bool finished = recording->Finish(RecordingClock::now(), error);
+  const bool finished = recording->Finish(endedAt, error);
   recording.reset();
   return finished;
 }

@@ -34,6 +34,9 @@ class Screen {
   // shown that is no frame (the blank screen at the start, a new background
   // colour).
   virtual void Show(const Page& page, const Palette& palette, const Changes& shown, int frame) = 0;
+  // Whether Show shows anything at all: where nothing records the pages
+  // either, what changed is then not worked out.
+  virtual bool ShowsPages() const { return true; }
   // Handles what has come from the device (keys into the key queue, a
   // resize, an expose), waiting as `wait` says when nothing has. Sleeps
   // while it waits: nothing of the program needs a timer.

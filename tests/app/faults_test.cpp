@@ -92,6 +92,11 @@ const std::vector<Damage> kDamages = {
        while (text.size() <= 64 * 1024) text += good;
        WriteFile(path, text);
      }},
+};
+
+// What is no font file at all, only named like one: looked past, as a file
+// that is missing is.
+const std::vector<Damage> kNoFiles = {
     {"a folder of that name", [](const std::string& path, const std::string&) { fs::create_directory(path); }},
     // Nobody writes to it: reading would wait for ever.
     {"a named pipe of that name", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0644); }},
@@ -153,6 +158,22 @@ TEST_F(DamagedFont, IsOneWarningAndTheRestOfTheScreenIsDrawn) {
       }
       EXPECT_EQ(stray, 0);
       for (size_t i = 0; i < lost.size(); ++i) EXPECT_GT(lost[i], 0) << "text box " << i << " still drawn";
+      fs::remove_all(folder);
+    }
+  }
+}
+
+TEST_F(DamagedFont, WhatIsNoPlainFileIsPassedOverForTheSystemsFont) {
+  for (const FontFile& font : kFontFiles) {
+    for (const Damage& damage : kNoFiles) {
+      SCOPED_TRACE(std::string(font.name) + ": " + damage.name);
+      const std::string folder = MakeTempFolder();
+      damage.make(folder + "/" + font.name, "");
+      const RunResult run =
+          RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_SCREENSHOT", "shot.png"}}, kKeys, folder);
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(run.errors, "");
+      EXPECT_TRUE(LoadPng(folder + "/shot.png").pixels == whole.pixels) << "the texts drawn as always";
       fs::remove_all(folder);
     }
   }
@@ -254,17 +275,19 @@ TEST(UnwritablePath, AScreenshotThatCannotBeWrittenKeepsTheSessionsFrames) {
     const char* screenshot;
     void (*prepare)(const std::string& folder);
     bool beforeTheSession;  // found out at start-up
+    const char* reason;     // in the system's words
   };
   std::vector<Case> cases = {
-      {"a missing folder", "missing/shot.png", [](const std::string&) {}, true},
+      {"a folder under a file", "plain/shot.png",
+       [](const std::string& folder) { WriteFile(folder + "/plain", "a file"); }, true, "Not a directory"},
       {"a folder where the file should be", "shot.png",
-       [](const std::string& folder) { fs::create_directory(folder + "/shot.png"); }, false},
+       [](const std::string& folder) { fs::create_directory(folder + "/shot.png"); }, true, "Is a directory"},
   };
   // A full file system, as far as writing goes.
   if (fs::exists("/dev/full")) {
     cases.push_back({"a link to a full device", "shot.png",
                      [](const std::string& folder) { fs::create_symlink("/dev/full", folder + "/shot.png"); },
-                     false});
+                     false, "No space left on device"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +299,7 @@ TEST(UnwritablePath, AScreenshotThatCannotBeWrittenKeepsTheSessionsFrames) {
     EXPECT_NE(session.run.status, 0);
     EXPECT_EQ(Lines(session.run.errors), 1) << session.run.errors;
     EXPECT_NE(session.run.errors.find(c.screenshot), std::string::npos) << session.run.errors;
+    EXPECT_NE(session.run.errors.find(c.reason), std::string::npos) << session.run.errors;
     if (c.beforeTheSession) {
       EXPECT_EQ(session.run.inputRead, 0);
     } else {

@@ -101,7 +101,8 @@ TEST_F(Installed, TheManualPageFormatsWithoutAWarningAndNamesEverySetting) {
   const std::string text = ReadFile(page);
   EXPECT_NE(text.find("\"armsim " ARMSIM_VERSION "\""), std::string::npos) << "the version in its title line";
   for (const char* named : {"ARMSIM_VIDEO", "ARMSIM_TERMINAL", "ARMSIM_RECORD", "ARMSIM_SCREENSHOT",
-                            "ARMSIM_SCALE", ".SH KEYS", ".SH FILES", ".SH EXIT STATUS", ".SH EXAMPLES"}) {
+                            "ARMSIM_SCALE", ".SH KEYS", ".SH FILES", ".SH EXIT STATUS", ".SH EXAMPLES",
+                            ".SH COPYRIGHT", "MIT licence"}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
 }
@@ -114,6 +115,13 @@ TEST_F(Installed, TheDesktopEntryIsValidAndStartsTheProgramWithItsIcon) {
   const std::vector<std::string> lines = ReadLines(entry);
   for (const char* line : {"Exec=armsim", "Icon=armsim", "Terminal=false"}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+  // Started from a menu, nothing else tells the keys.
+  const auto comment = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.starts_with("Comment="); });
+  ASSERT_NE(comment, lines.end());
+  for (const char* key : {"1 2 3", "Left", "Right", "Space", "Escape"}) {
+    EXPECT_NE(comment->find(key), std::string::npos) << key << " not in " << *comment;
   }
 }
 
@@ -132,7 +140,7 @@ TEST(Icons, AreWhatTheScriptMakesFromTheProgramsScreen) {
   const CommandResult made =
       RunCommand({ARMSIM_SOURCE_DIR "/tools/make-icons.sh", ARMSIM_BINARY, folder});
   ASSERT_EQ(made.status, 0) << made.output;
-  for (const char* size : {"48", "64", "128"}) {
+  for (const char* size : {"48", "64", "128", "192", "512"}) {
     const std::string name = std::string(size) + "x" + size + ".png";
     EXPECT_EQ(ReadFile(folder + "/" + name), ReadFile(ARMSIM_SOURCE_DIR "/packaging/icons/" + name))
         << name << " differs from what tools/make-icons.sh makes now: look at " << folder

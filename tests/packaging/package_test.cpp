@@ -70,12 +70,17 @@ TEST_F(Package, ItsControlFieldsNameTheGameAndWhatItNeeds) {
   EXPECT_EQ(description.substr(0, description.find('\n')),
             "robot-arm simulator with the look of a 16-colour VGA program");
   EXPECT_GT(std::count(description.begin(), description.end(), '\n'), 2) << description;
-  // The libraries come from the binary, the fonts are named.
+  for (const char* key : {"1, 2 or 3", "Left", "Right", "Space", "Escape"}) {
+    EXPECT_NE(description.find(key), std::string::npos) << key << " not in " << description;
+  }
+  // The libraries come from the binary, the fonts are named. GIFs are
+  // written by armsim's own encoder.
   const std::string& depends = fields["Depends"];
   for (const char* package : {"hershey-fonts-data", "libc6 ", "libstdc++6 ", "libsdl2-2.0-0 ", "libpng16-16 ",
-                              "libgif7 ", "libx11-6"}) {
+                              "libx11-6"}) {
     EXPECT_NE(depends.find(package), std::string::npos) << package << " not in " << depends;
   }
+  EXPECT_EQ(depends.find("libgif"), std::string::npos) << depends;
 }
 
 TEST_F(Package, HoldsEachFileInDebiansPlaces) {
@@ -107,6 +112,19 @@ TEST_F(Package, HoldsEachFileInDebiansPlaces) {
       "-rw-r--r-- root/root ./usr/share/man/man6/armsim.6.gz",
   };
   EXPECT_EQ(entries, expected) << list.output;
+}
+
+TEST_F(Package, ItsCopyrightGrantsTheLicenceAndAcknowledgesTheFonts) {
+  const CommandResult copyright = RunCommand(
+      {"sh", "-c", "dpkg-deb --fsys-tarfile \"$0\" | tar -xO ./usr/share/doc/armsim/copyright", deb_});
+  ASSERT_EQ(copyright.status, 0) << copyright.output;
+  const std::string& text = copyright.output;
+  EXPECT_NE(text.find(ReadFile(ARMSIM_SOURCE_DIR "/LICENSE")), std::string::npos) << text;
+  // The acknowledgements that the fonts' terms ask to go with the font data.
+  for (const char* acknowledged : {"originally created by Dr. A. V. Hershey", "National Bureau of Standards",
+                                   "James Hurt", "Cognition, Inc."}) {
+    EXPECT_NE(text.find(acknowledged), std::string::npos) << acknowledged;
+  }
 }
 
 TEST_F(Package, LintianFindsNoError) {

@@ -108,4 +108,16 @@ TEST(Changes, TheSamePageChangesNothingAndAnotherPaletteChangesAll) {
   EXPECT_TRUE(shown->Show(*page, grey).first);
 }
 
+TEST(Changes, EachPageShownHasItsNumberFromTheFirstOn) {
+  auto shown = std::make_unique<ShownPages>();
+  auto page = std::make_unique<Page>();
+  for (int64_t number = 1; number <= 3; ++number) {
+    Set(*page, 0, 0, static_cast<uint8_t>(number));
+    EXPECT_EQ(shown->Show(*page, platform::kStandardPalette).number, number);
+  }
+  EXPECT_EQ(shown->Show(*page, platform::kStandardPalette).number, 4) << "a page that changed nothing";
+  shown->Reset();
+  EXPECT_EQ(shown->Show(*page, platform::kStandardPalette).number, 1);
+}
+
 }  // namespace

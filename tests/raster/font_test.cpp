@@ -351,28 +351,40 @@ TEST_F(FontLookup, PrefersTheFontInThePathFolder) {
   EXPECT_EQ(Word(3), sans);
 }
 
+TEST_F(FontLookup, PassesOverWhatIsNoPlainFileAsOverAMissingOne) {
+  const std::vector<unsigned> triplex = Word(1);
+  ASSERT_FALSE(Blank(triplex));
+  // A named pipe nobody writes to: reading it would wait for ever.
+  const std::vector<std::pair<const char*, void (*)(const std::string&)>> makers = {
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+  };
+  for (const auto& [name, make] : makers) {
+    SCOPED_TRACE(name);
+    fs::remove_all(folder_ + "/rowmant.jhf");
+    make(folder_ + "/rowmant.jhf");
+    EXPECT_EQ(FindFontFile(folder_, "rowmant.jhf"), kDebianFolder + "rowmant.jhf");
+    Restart();
+    std::vector<unsigned> drawn;
+    EXPECT_EQ(StandardErrorOf([&] { drawn = Word(1); }), "");
+    EXPECT_EQ(drawn, triplex);
+  }
+}
+
 TEST_F(FontLookup, ADamagedFontIsReportedOnceAndDrawsNothing) {
   struct Case {
     const char* name;
     std::vector<const char*> damaged;
-    bool unreadable;  // a folder where the file should be
   };
   const std::vector<Case> cases = {
-      {"triplex", {"rowmant.jhf"}, false},
-      {"sans-serif", {"futural.jhf"}, false},
-      {"both", {"rowmant.jhf", "futural.jhf"}, false},
-      {"triplex cannot be read", {"rowmant.jhf"}, true},
+      {"triplex", {"rowmant.jhf"}},
+      {"sans-serif", {"futural.jhf"}},
+      {"both", {"rowmant.jhf", "futural.jhf"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* file : {"rowmant.jhf", "futural.jhf"}) fs::remove_all(folder_ + "/" + file);
-    for (const char* file : c.damaged) {
-      if (c.unreadable) {
-        fs::create_directory(folder_ + "/" + file);
-      } else {
-        WriteFile(folder_ + "/" + file, " 3199  1JZ\n garbled\n");
-      }
-    }
+    for (const char* file : c.damaged) WriteFile(folder_ + "/" + file, " 3199  1JZ\n garbled\n");
     Restart();
     std::vector<unsigned> triplex;
     std::vector<unsigned> sans;

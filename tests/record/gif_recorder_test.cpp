@@ -141,9 +141,33 @@ TEST_F(GifRecorder, StoresTheChangedRectangleAndThePaletteOfEachFrame) {
     EXPECT_EQ(f.localPalette, expected[i].localPalette);
     EXPECT_EQ(f.palette, AsVector(palettes[i]));
     EXPECT_EQ(f.disposal, 1);  // drawn over the frame before
-    EXPECT_EQ(f.transparent, -1);
+    // Where every pixel shows anew (the first frame, new colours), none is
+    // left to the frame before.
+    if (expected[i].width * expected[i].height == 640 * 350) {
+      EXPECT_EQ(f.transparent, -1);
+    }
     EXPECT_TRUE(std::equal(f.picture.begin(), f.picture.end(), pages[i].begin(), pages[i].end()));
   }
+}
+
+TEST_F(GifRecorder, APageShownBetweenTwoFramesMakesTheSecondWhole) {
+  // A page shown that is no frame (as setbkcolor shows one): what the
+  // graphics service hands on with the next frame is what changed since
+  // that page, not since the frame before, so the frame is the whole screen.
+  auto recording = Start(FrameTimes::kFixed);
+  ASSERT_NE(recording, nullptr);
+  Page page{};
+  Add(*recording, page, Displayed(), 0);
+  Set(page, 300, 100, 4);
+  shown_->Show(page, Displayed());
+  Set(page, 20, 20, 5);
+  Add(*recording, page, Displayed(), 0);
+  Finish(*recording, 0);
+  const GifRecording gif = LoadGif(path_);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  const GifFrame& f = gif.frames[1];
+  EXPECT_EQ((std::array<int, 4>{f.left, f.top, f.width, f.height}), (std::array<int, 4>{0, 0, 640, 350}));
+  EXPECT_TRUE(std::equal(f.picture.begin(), f.picture.end(), page.begin(), page.end()));
 }
 
 TEST_F(GifRecorder, DelaysAreTheTimesOnScreen) {
@@ -330,7 +354,8 @@ TEST_F(GifSession, EveryFrameIsThePngFramePixelForPixel) {
 
 TEST_F(GifSession, APathThatCannotBeWrittenIsOneLineBeforeTheSession) {
   fs::create_directory(folder_ + "/folder.gif");
-  for (const std::string& path : {folder_ + "/missing/session.gif", folder_ + "/folder.gif"}) {
+  WriteFile(folder_ + "/plain", "a file");
+  for (const std::string& path : {folder_ + "/plain/session.gif", folder_ + "/folder.gif"}) {
     SCOPED_TRACE(path);
     const RunResult run = RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", path}}, kSession);
     EXPECT_EQ(run.status, 1);

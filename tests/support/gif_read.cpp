@@ -1,5 +1,6 @@
 #include "tests/support/gif_read.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
 
@@ -42,17 +43,8 @@ bool ReadExtension(GifFileType* file, GraphicsControlBlock& control, bool& hasCo
   return true;
 }
 
-}  // namespace
-
-bool ReadGif(const std::string& path, GifRecording& gif, std::string& error) {
-  gif = GifRecording{};
-  int code = 0;
-  GifFileType* file = DGifOpenFileName(path.c_str(), &code);
-  if (file == nullptr) {
-    const char* text = GifErrorString(code);
-    error = text != nullptr ? text : "cannot open " + path;
-    return false;
-  }
+// Reads the GIF that giflib has opened, and closes it.
+bool ReadOpened(GifFileType* file, GifRecording& gif) {
   gif.width = file->SWidth;
   gif.height = file->SHeight;
   gif.aspectByte = file->AspectByte;
@@ -100,7 +92,11 @@ bool ReadGif(const std::string& path, GifRecording& gif, std::string& error) {
         whole = false;
         break;
       }
-      std::memcpy(&picture[static_cast<size_t>((frame.top + y) * gif.width + frame.left)], row.data(), row.size());
+      // A pixel of the transparent index leaves the one drawn before.
+      uint8_t* to = &picture[static_cast<size_t>((frame.top + y) * gif.width + frame.left)];
+      for (size_t x = 0; x < row.size(); ++x) {
+        if (row[x] != frame.transparent) to[x] = row[x];
+      }
     }
     if (!whole) break;
     frame.picture = picture;
@@ -109,4 +105,45 @@ bool ReadGif(const std::string& path, GifRecording& gif, std::string& error) {
   if (!gif.complete) gif.stoppedBecause = Reason(file);
   DGifCloseFile(file, nullptr);
   return true;
+}
+
+// The bytes that giflib reads from memory.
+struct Bytes {
+  const std::vector<uint8_t>* bytes;
+  size_t at;
+};
+
+int ReadBytes(GifFileType* file, GifByteType* to, int length) {
+  auto* from = static_cast<Bytes*>(file->UserData);
+  const size_t n = std::min(static_cast<size_t>(length), from->bytes->size() - from->at);
+  std::memcpy(to, from->bytes->data() + from->at, n);
+  from->at += n;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+bool ReadGif(const std::string& path, GifRecording& gif, std::string& error) {
+  gif = GifRecording{};
+  int code = 0;
+  GifFileType* file = DGifOpenFileName(path.c_str(), &code);
+  if (file == nullptr) {
+    const char* text = GifErrorString(code);
+    error = text != nullptr ? text : "cannot open " + path;
+    return false;
+  }
+  return ReadOpened(file, gif);
+}
+
+bool ReadGifBytes(const std::vector<uint8_t>& bytes, GifRecording& gif, std::string& error) {
+  gif = GifRecording{};
+  Bytes from{&bytes, 0};
+  int code = 0;
+  GifFileType* file = DGifOpen(&from, ReadBytes, &code);
+  if (file == nullptr) {
+    const char* text = GifErrorString(code);
+    error = text != nullptr ? text : "cannot read the GIF";
+    return false;
+  }
+  return ReadOpened(file, gif);
 }

@@ -31,3 +31,6 @@ struct GifRecording {
 // it, is left out. False, with a reason, only where not even the screen and
 // its palette can be read.
 bool ReadGif(const std::string& path, GifRecording& gif, std::string& error);
+
+// The same, from the bytes of a GIF in memory.
+bool ReadGifBytes(const std::vector<uint8_t>& bytes, GifRecording& gif, std::string& error);

@@ -4,87 +4,24 @@
 // cannot run. Needs build/ (native) and build-web/ (./build.sh web).
 
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launch } from './support/browser.js';
 import { webDir } from './support/builds.js';
 import { nativeFrames } from './support/native.js';
-import { readPalettePng, rgbaOf, writeRgbPng } from './support/png.js';
+import { digestsOf, open as openPage, screenState, showDifference, useSite } from './support/page.js';
+import { readPalettePng } from './support/png.js';
 import { serve } from './support/server.js';
 
-const width = 640;
-const height = 350;
+const site = useSite();
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(webDir);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// FNV-1a over the pixels as 32-bit words; the page runs the same function.
-function digest(rgba) {
-  const words = new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.length / 4);
-  let hash = 0x811c9dc5;
-  for (let i = 0; i < words.length; i++) hash = Math.imul(hash ^ words[i], 0x01000193);
-  return hash >>> 0;
-}
-
-// A fresh visitor: a new context, the page loaded and the program waiting
-// for its first key.
-async function open(options = {}) {
+// A fresh visitor: the program waiting for its first key.
+function open(options = {}) {
   const { query = '', ...contextOptions } = options;
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, acceptDownloads: true, ...contextOptions });
-  await context.addInitScript(`window.digestPixels = ${digest};`);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(server.url + query);
-  await page.waitForFunction(() => document.getElementById('screen').dataset.frames !== undefined);
-  return { context, page, errors };
-}
-
-// The pages shown so far, and a digest of the one on #screen.
-function screenState(page) {
-  return page.evaluate(() => {
-    const screen = document.getElementById('screen');
-    const pixels = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
-    return { frames: Number(screen.dataset.frames), digest: window.digestPixels(pixels) };
-  });
-}
-
-// Writes what #screen shows, what was expected and where they differ into a
-// folder, and returns a line that says where to look.
-async function showDifference(page, expected, what) {
-  const folder = await mkdtemp(join(tmpdir(), 'armsim-web-failure-'));
-  const shown = Buffer.from(await page.evaluate(() => {
-    const pixels = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 350).data;
-    let text = '';
-    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
-    return btoa(text);
-  }), 'base64');
-  const wanted = rgbaOf(expected);
-  const diff = new Uint8Array(wanted.length);
-  let differing = 0;
-  for (let i = 0; i < wanted.length; i += 4) {
-    const same = shown.subarray(i, i + 4).every((v, c) => v === wanted[i + c]);
-    if (!same) differing++;
-    diff.set(same ? [wanted[i] >> 2, wanted[i + 1] >> 2, wanted[i + 2] >> 2, 255] : [255, 0, 0, 255], i);
-  }
-  await writeFile(join(folder, 'shown.png'), writeRgbPng(width, height, shown));
-  await writeFile(join(folder, 'expected.png'), writeRgbPng(width, height, wanted));
-  await writeFile(join(folder, 'diff.png'), writeRgbPng(width, height, diff));
-  return `${what}: ${differing} pixels differ; see shown.png, expected.png and diff.png (red: differing) in ${folder}`;
+  return openPage(site.browser, { url: site.server.url + query, ...contextOptions });
 }
 
 // --- A session -------------------------------------------------------------
@@ -131,8 +68,9 @@ describe('a session', () => {
       open({ viewport: { width: 480, height: 320 } }),
     ]);
     assert.equal(expected.length, 1 + session.filter((step) => step.redraws).length);
-    const digests = expected.map((frame) => digest(rgbaOf(frame)));
+    const digests = digestsOf(expected);
     const start = await screenState(page);
+    assert.equal(start.frames, 1, 'the first frame is frame 1, as in the native frame log');
     assert.equal(start.digest, digests[0], await showDifference(page, expected[0], 'the first frame'));
     let frame = 0;
     for (const [number, step] of session.entries()) {
@@ -204,6 +142,25 @@ describe('the keys', () => {
   });
 });
 
+describe('the help', () => {
+  test('has the keys while it is open: Escape closes it and the program goes on', async () => {
+    const { context, page, errors } = await open();
+    await page.click('#help-open');
+    assert.ok(await page.isVisible('#help'));
+    assert.match(await page.textContent('#help'), /Start or Back/);
+    const before = await screenState(page);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Escape');
+    assert.ok(await page.isHidden('#help'));
+    assert.deepEqual(await screenState(page), before, 'neither key reached the program');
+    await page.keyboard.press('ArrowRight');
+    assert.equal((await screenState(page)).frames, before.frames + 1, 'the keys are the program\'s again');
+    assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), undefined);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
 describe('the end', () => {
   test('Escape ends the program: the last picture stays and the page says how to start again', async () => {
     const { context, page, errors } = await open();
@@ -271,7 +228,7 @@ describe('the picture', () => {
 
 describe('where the page cannot run', () => {
   test('opened as a file, it says in one sentence that it must be served over HTTP, and how', async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     await page.goto(pathToFileURL(join(webDir, 'index.html')).href);
     const text = await page.textContent('#message');
@@ -285,7 +242,7 @@ describe('where the page cannot run', () => {
     await cp(webDir, folder, { recursive: true });
     await rm(join(folder, 'armsim.wasm'));
     const broken = await serve(folder);
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     await page.goto(broken.url);
     await page.waitForFunction(() => document.body.className === 'stopped');
@@ -296,10 +253,10 @@ describe('where the page cannot run', () => {
   });
 
   test('without WebAssembly, it says so', async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     await context.addInitScript(() => { delete window.WebAssembly; });
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(site.server.url);
     assert.match(await page.textContent('#message'), /^This browser cannot run armsim, which needs WebAssembly: .*\.$/);
     await context.close();
   });

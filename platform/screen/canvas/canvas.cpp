@@ -4,9 +4,10 @@
 //
 //   Show   the page in the palette as displayed, as 640 x 350 RGBA pixels,
 //          with the colour indices and the palette for "Save picture"
-//   Pump   takes the codes typed so far; with none, waits for the next key
-//          without holding the browser up (ASYNCIFY: the program's stack is
-//          put aside while the page runs, and resumed when the wait is over)
+//   Pump   takes the codes typed so far and the gamepad buttons pressed;
+//          with none, waits for the next without holding the browser up
+//          (ASYNCIFY: the program's stack is put aside while the page runs,
+//          and resumed when the wait is over)
 //   close  tells the page that the program has ended
 //
 // It cannot show anything while the program is busy: the browser paints the
@@ -16,6 +17,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -27,12 +29,11 @@ namespace platform {
 
 namespace {
 
-// How long kbhit may wait for a key. A key ends the wait at once; the limit
-// only lets the program's loop come round now and then, as in the window.
-constexpr int kIdleWaitMs = 100;
 constexpr int kForever = -1;
-// Codes taken from the page in one go; more wait for the next call.
+// Entries taken from the page in one go; more wait for the next call.
 constexpr int kKeyBatch = 64;
+// The page's queue holds key codes (below 256) and pad buttons (256 and up).
+constexpr uint16_t kPadEntry = 256;
 
 // The page's side of the conversation, in web/page.js.
 // `frame`: the frame's number as the native recording counts them, 0 for a
@@ -44,8 +45,8 @@ EM_JS(void, ShowOnPage, (const uint32_t* pixels, const uint8_t* page, const uint
 EM_JS(void, CaptionOnPage, (const char* text), {
   if (Module.armsimCaption) Module.armsimCaption(UTF8ToString(text));
 });
-EM_JS(int, TakeTypedKeys, (uint8_t* codes, int capacity), {
-  return Module.armsimTakeKeys(codes, capacity);
+EM_JS(int, TakeTypedKeys, (uint16_t* entries, int capacity), {
+  return Module.armsimTakeKeys(entries, capacity);
 });
 // Resolves when a key is typed or after `timeoutMs` (never, with -1).
 EM_ASYNC_JS(void, WaitForKey, (int timeoutMs), {
@@ -64,6 +65,14 @@ uint32_t CanvasPixel(uint32_t rgb) {
   return 0xFF000000u | blue << 16 | green << 8 | red;
 }
 
+// The milliseconds from now to `until`, rounded up; kForever for none.
+int TimeoutMs(Wait::Clock::time_point until) {
+  if (until == Wait::Clock::time_point::max()) return kForever;
+  const auto left = until - Wait::Clock::now();
+  if (left <= Wait::Clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
 class Canvas final : public Screen {
  public:
   ~Canvas() override { EndOnPage(); }
@@ -79,16 +88,26 @@ class Canvas final : public Screen {
 
   void Pump(const Wait& wait) override {
     if (Take() > 0) return;
-    WaitForKey(wait.forKey ? kForever : kIdleWaitMs);
+    // Nothing but a key can come here: a wait for anything is a wait for a
+    // key, up to the deadline where there is one.
+    WaitForKey(TimeoutMs(wait.until));
     Take();
   }
 
  private:
-  // Moves the codes typed so far into the key queue; returns how many.
+  // Moves the keys typed and the pad buttons pressed so far into the key
+  // queue; returns how many.
   int Take() {
-    std::array<uint8_t, kKeyBatch> codes;
-    const int count = TakeTypedKeys(codes.data(), kKeyBatch);
-    for (int i = 0; i < count; ++i) PushKey(codes[static_cast<size_t>(i)]);
+    std::array<uint16_t, kKeyBatch> entries;
+    const int count = TakeTypedKeys(entries.data(), kKeyBatch);
+    for (int i = 0; i < count; ++i) {
+      const uint16_t entry = entries[static_cast<size_t>(i)];
+      if (entry < kPadEntry) {
+        PushKey(static_cast<uint8_t>(entry));
+      } else if (entry - kPadEntry < kPadButtonCount) {
+        PushPad(static_cast<PadButton>(entry - kPadEntry));
+      }
+    }
     return count;
   }
 

@@ -31,3 +31,9 @@ export function chromiumPath() {
 export function launch() {
   return chromium.launch({ executablePath: chromiumPath(), args: flags, headless: true });
 }
+
+// A browser with a profile of its own in `folder`, as a visitor's is: not
+// incognito, which installs nothing. Resolves to its one context.
+export function launchWithProfile(folder, options = {}) {
+  return chromium.launchPersistentContext(folder, { executablePath: chromiumPath(), args: flags, headless: true, ...options });
+}

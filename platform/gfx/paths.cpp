@@ -1,0 +1,141 @@
+#include "platform/gfx/paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/gfx/system.h"
+#include "platform/record/png_recorder.h"
+#include "platform/record/recorder.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path that a setting names.
+struct NamedPath {
+  const char* variable;
+  const std::string* path;
+  bool folder;       // the record folder; every other path is a file
+  fs::path resolved;  // absolute, with the links along it that are there followed
+};
+
+// Extensions of the image formats that a viewer would take a screenshot
+// for, in lower case; a screenshot is a PNG.
+constexpr std::string_view kOtherImageFormats[] = {
+    "gif", "jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "tif", "tiff", "webp", "avif", "heic", "heif", "jxl", "jp2",
+    "ico", "tga", "pcx", "ppm", "pgm", "pbm", "pnm", "pam", "xpm", "xbm", "svg", "qoi", "exr", "psd", "pdf", "eps"};
+
+fs::path Resolve(const std::string& path) {
+  std::error_code failed;
+  const fs::path absolute = fs::absolute(path, failed);
+  fs::path resolved = fs::weakly_canonical(absolute, failed);
+  if (failed || resolved.empty()) resolved = absolute.lexically_normal();
+  // "rec/" is the folder rec.
+  if (!resolved.has_filename()) resolved = resolved.parent_path();
+  return resolved;
+}
+
+// The same file by another name too: a hard link, where both are there.
+bool SameFile(const NamedPath& a, const NamedPath& b) {
+  if (a.resolved == b.resolved) return true;
+  struct stat first {};
+  struct stat second {};
+  return stat(a.path->c_str(), &first) == 0 && stat(b.path->c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Whether `inner` lies inside `outer`, below it.
+bool Inside(const fs::path& inner, const fs::path& outer) {
+  const auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  return o == outer.end() && i != inner.end();
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool NamesAnotherImageFormat(const std::string& path) {
+  const std::string extension = Lower(fs::path(path).extension().string());
+  if (extension.size() < 2) return false;
+  const std::string_view format = std::string_view(extension).substr(1);
+  return std::find(std::begin(kOtherImageFormats), std::end(kOtherImageFormats), format) !=
+         std::end(kOtherImageFormats);
+}
+
+// Where `a` and `b`, in this order, cannot both hold: the message.
+std::string Clash(const NamedPath& a, const NamedPath& b) {
+  const std::string first = std::string(a.variable) + "=" + *a.path;
+  const std::string second = std::string(b.variable) + "=" + *b.path;
+  if (!a.folder && Inside(b.resolved, a.resolved)) {
+    return second + " lies inside the file that " + first + " names: name a path outside it";
+  }
+  if (a.folder && b.resolved.parent_path() == a.resolved && NamesARecordingFile(b.resolved.filename().string())) {
+    return second + " is a file of the recording that " + first + " makes: name another file";
+  }
+  return "";
+}
+
+}  // namespace
+
+bool PathsAgree(const Settings& settings, std::string& error) {
+  std::vector<NamedPath> paths;
+  const auto add = [&](const char* variable, const std::string& path, bool folder) {
+    if (!path.empty()) paths.push_back({variable, &path, folder, Resolve(path)});
+  };
+  add("ARMSIM_RECORD", settings.recordDir, !NamesAGif(settings.recordDir));
+  add("ARMSIM_SCREENSHOT", settings.screenshotFile, false);
+  add("ARMSIM_RECORD_KEYS", settings.recordKeysFile, false);
+  add("ARMSIM_PLAY", settings.playFile, false);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    for (size_t j = i + 1; j < paths.size(); ++j) {
+      const NamedPath& a = paths[i];
+      const NamedPath& b = paths[j];
+      if (SameFile(a, b)) {
+        error = std::string(a.variable) + " and " + b.variable + " name the same file, " + *b.path +
+                ": name another for one of them";
+        return false;
+      }
+      error = Clash(a, b);
+      if (error.empty()) error = Clash(b, a);
+      if (!error.empty()) return false;
+    }
+  }
+  const std::string& screenshot = settings.screenshotFile;
+  if (!screenshot.empty() && NamesAnotherImageFormat(screenshot)) {
+    error = "ARMSIM_SCREENSHOT must name a PNG file (a screenshot is a PNG), not '" + screenshot + "'";
+    return false;
+  }
+  return true;
+}
+
+bool PathsWritable(const Settings& settings, std::string& error) {
+  std::string reason;
+  const std::string& record = settings.recordDir;
+  if (!record.empty()) {
+    const bool gif = NamesAGif(record);
+    if (gif ? !CanWriteFile(record, reason) : !CanRecordInto(record, reason)) {
+      error = (gif ? "cannot write " : "cannot record into ") + record + ": " + reason;
+      return false;
+    }
+  }
+  const std::string& screenshot = settings.screenshotFile;
+  if (!screenshot.empty() && !CanWriteFile(screenshot, reason)) {
+    error = "cannot write the screenshot " + screenshot + ": " + reason;
+    return false;
+  }
+  const std::string& keys = settings.recordKeysFile;
+  if (!keys.empty() && !CanWriteFile(keys, reason)) {
+    error = "cannot write the session file " + keys + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform
