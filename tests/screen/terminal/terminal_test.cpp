@@ -418,6 +418,36 @@ TEST(Terminal, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
   fs::remove_all(folder);
 }
 
+// A session typed in the terminal, kept as its keys, plays back to the same
+// frames in the terminal and headless.
+TEST(Terminal, ATypedSessionPlaysBackToItsFramesInTheTerminalAndHeadless) {
+  ArmsimInTmux typed({80, 25, {"ARMSIM_RECORD=rec", "ARMSIM_RECORD_KEYS=typed.keys"}});
+  ASSERT_TRUE(typed.started());
+  ASSERT_TRUE(typed.WaitForStart()) << typed.Errors();
+  ASSERT_TRUE(typed.SendKeys({"2", "Right", "Right", "Space", "1", "Left", "F2", "3", "Right", "Escape"}));
+  ASSERT_EQ(typed.WaitForStatus(), 0) << typed.Errors();
+  const std::string keys = typed.folder() + "/typed.keys";
+  const std::vector<std::string> frames = typed.Frames();
+  ASSERT_EQ(frames.size(), 7u);
+
+  ArmsimInTmux played({80, 25, {"ARMSIM_RECORD=rec", "ARMSIM_PLAY=" + keys}});
+  ASSERT_TRUE(played.started());
+  ASSERT_EQ(played.WaitForStatus(), 0) << played.Errors();
+  const std::string folder = MakeTempFolder();
+  const RunResult headless =
+      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_PLAY", keys}, {"ARMSIM_RECORD", folder + "/rec"}}, "");
+  ASSERT_EQ(headless.status, 0) << headless.errors;
+  EXPECT_EQ(played.Frames(), frames);
+  EXPECT_EQ(ReadLines(folder + "/rec/frames.tsv"), frames);
+  for (size_t frame = 1; frame <= frames.size(); ++frame) {
+    const std::string want = ReadFile(FramePath(typed.folder(), frame));
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(ReadFile(FramePath(played.folder(), frame)) == want) << "frame " << frame;
+    EXPECT_TRUE(ReadFile(FramePath(folder, frame)) == want) << "frame " << frame;
+  }
+  fs::remove_all(folder);
+}
+
 struct ColourCase {
   const char* name;
   std::vector<std::string> settings;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/screen/window/window.h"
+#include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
@@ -213,14 +214,17 @@ std::string FramePath(const std::string& folder, size_t number) {
 class Armsim {
  public:
   // Runs armsim (or `binary`, armsim with something beside it), recording
-  // into the rec/ folder of a fresh folder, in which it runs unless
-  // `workFolder` names another.
+  // into the rec/ folder of a fresh folder (unless the settings name another
+  // recording), in which it runs unless `workFolder` names another.
   Armsim(const std::vector<std::string>& settings, const std::string& display, const std::string& workFolder = "",
          const std::string& binary = ARMSIM_BINARY)
       : folder_(MakeTempFolder()) {
     SpawnOptions options;
     if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
-    options.environment.push_back("ARMSIM_RECORD=" + folder_ + "/rec");
+    const bool recordingNamed = std::any_of(settings.begin(), settings.end(), [](const std::string& setting) {
+      return setting.rfind("ARMSIM_RECORD=", 0) == 0;
+    });
+    if (!recordingNamed) options.environment.push_back("ARMSIM_RECORD=" + folder_ + "/rec");
     for (const std::string& setting : settings) options.environment.push_back(setting);
     options.folder = workFolder.empty() ? folder_ : workFolder;
     const int errors = open((folder_ + "/errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -626,13 +630,25 @@ class WindowTest : public testing::Test {
 
   // Starts armsim and waits until its window is on view with the keyboard
   // and the first frame is recorded.
+  // With `gif`, the recording the settings name, the first frame is waited
+  // for there.
   void Start(const std::vector<std::string>& settings = {"ARMSIM_SCALE=1"}, const std::string& workFolder = "",
-             const std::string& binary = ARMSIM_BINARY) {
+             const std::string& binary = ARMSIM_BINARY, const std::string& gif = "") {
     armsim_ = std::make_unique<Armsim>(settings, server_.display(), workFolder, binary);
     ASSERT_GT(armsim_->pid(), 0);
     window_ = FindAndFocusWindow(server_.display());
     ASSERT_NE(window_, 0u) << "no window; armsim said: " << armsim_->Errors();
-    ASSERT_TRUE(armsim_->WaitForFrames(1)) << armsim_->Errors();
+    if (gif.empty()) {
+      ASSERT_TRUE(armsim_->WaitForFrames(1)) << armsim_->Errors();
+      return;
+    }
+    const auto deadline = Clock::now() + kFrameTimeout;
+    GifRecording recording;
+    std::string error;
+    while (!ReadGif(gif, recording, error) || recording.frames.empty()) {
+      ASSERT_LT(Clock::now(), deadline) << "no frame in " << gif << "; armsim said: " << armsim_->Errors();
+      std::this_thread::sleep_for(20ms);
+    }
   }
 
   // Starts armsim with gamepads of SDL's own, worked by `script`
@@ -725,6 +741,50 @@ TEST_F(WindowTest, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
   // The start-up frame and one for each arrow and space, each key once.
   EXPECT_EQ(armsim_->Frames().size(), 9u);
   ExpectTheFramesOf("1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + kUp + " \x1b");
+}
+
+// A session typed at the window, kept as its keys, plays back to the same
+// frames in the window and headless; its GIF, made again headless from the
+// keys, is the same file, frame for frame and delay for delay.
+TEST_F(WindowTest, ATypedSessionPlaysBackToItsFramesInTheWindowAndHeadless) {
+  const std::string folder = MakeTempFolder();
+  const std::string keys = folder + "/typed.keys";
+  Start({"ARMSIM_SCALE=1", "ARMSIM_RECORD=" + folder + "/typed.gif", "ARMSIM_RECORD_KEYS=" + keys}, "",
+        ARMSIM_BINARY, folder + "/typed.gif");
+  ASSERT_TRUE(TypeKeys(server_.display(), {"1", "Right", "Right", "2", "Left", "space", "3", "Up", "Right", "space",
+                                           "Escape"}));
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+
+  const RunResult gif = RunArmsim(
+      {{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_PLAY", keys}, {"ARMSIM_RECORD", folder + "/played.gif"}}, "");
+  ASSERT_EQ(gif.status, 0) << gif.errors;
+  EXPECT_TRUE(ReadFile(folder + "/typed.gif") == ReadFile(folder + "/played.gif"));
+
+  const RunResult headless =
+      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_PLAY", keys}, {"ARMSIM_RECORD", folder + "/rec"}}, "");
+  ASSERT_EQ(headless.status, 0) << headless.errors;
+  // The window needs no focus for the keys of a file.
+  armsim_ = std::make_unique<Armsim>(std::vector<std::string>{"ARMSIM_SCALE=1", "ARMSIM_PLAY=" + keys},
+                                     server_.display());
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  const std::vector<std::string> frames = ReadLines(folder + "/rec/frames.tsv");
+  // The start-up frame and one for each arrow and space.
+  EXPECT_EQ(frames.size(), 8u);
+  EXPECT_EQ(armsim_->Frames(), frames);
+
+  // Each frame as the typed session's GIF shows it, as played headless and
+  // as played in the window.
+  GifRecording typed;
+  std::string error;
+  ASSERT_TRUE(ReadGif(folder + "/typed.gif", typed, error)) << error;
+  ASSERT_EQ(typed.frames.size(), frames.size());
+  for (size_t i = 1; i <= frames.size(); ++i) {
+    PngImage played;
+    ASSERT_TRUE(ReadPng(FramePath(folder, i), played, error)) << error;
+    EXPECT_TRUE(played.pixels == typed.frames[i - 1].picture) << "frame " << i;
+    EXPECT_EQ(PngDifference(FramePath(folder, i), armsim_->FramePath(i)), "") << "frame " << i;
+  }
+  fs::remove_all(folder);
 }
 
 // Every button of the mapping, the stick, and the buttons and axes that map
