@@ -4,10 +4,12 @@
 // picture's bytes (floor.h). A frame of the program makes fewer rows: those
 // that show the page rows it changed.
 //
-// BM_Present/W/H        Stretch::Update then MakeRows of all H rows, into a
-//                       buffer of W x H pixels of 4 bytes, as into the
-//                       window surface; the page differs in every row from
-//                       the one before
+// BM_Present/W/H        Stretch::MarkChanged, Update then MakeRows of all H
+//                       rows, into a buffer of W x H pixels of 4 bytes, as
+//                       into the window surface; the page differs in every
+//                       row from the one before (what changed is worked out
+//                       beforehand, as the graphics service does it once for
+//                       every screen and recorder)
 // BM_PresentFloor/W/H   memset of W x H x 4 bytes
 //
 // Both write into memory that starts on a page, as the window surface (X11
@@ -20,6 +22,7 @@
 #include <memory>
 
 #include "bench/floor.h"
+#include "platform/raster/changes.h"
 #include "platform/raster/convert.h"
 #include "platform/raster/page.h"
 #include "platform/raster/stretch.h"
@@ -55,10 +58,17 @@ void BM_Present(benchmark::State& state) {
   const auto pages = TwoPages();
   platform::PixelTable table{};
   for (uint32_t i = 0; i < table.size(); ++i) table[i] = 0xFF000000u | (i * 0x111111u);
+  // What each page changed from the other.
+  std::array<platform::Changes, 2> changes;
+  for (size_t i = 0; i < changes.size(); ++i) {
+    changes[i].first = false;
+    platform::FindChanges(*pages[1 - i], *pages[i], changes[i]);
+  }
   platform::Stretch stretch(width, height);
   Surface surface(width, height);
   size_t frame = 0;
   for (auto _ : state) {
+    stretch.MarkChanged(changes[frame % 2]);
     const platform::RowSpan rows = stretch.Update(*pages[frame % 2], table);
     stretch.MakeRows(rows, surface.pixels.get() + static_cast<size_t>(rows.first) * static_cast<size_t>(width),
                      width);

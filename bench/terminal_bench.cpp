@@ -2,7 +2,9 @@
 // draw one frame, made from the page (the time to write them to a terminal,
 // which depends on the terminal, left out). Each frame follows a Right arrow
 // or a Left arrow, so that the page differs from the one drawn before, as
-// after every key that redraws.
+// after every key that redraws. What changed between the two is worked out
+// once, before the frames: the graphics service works it out at each page
+// shown, once for every screen and recorder, and hands it to the terminal.
 //
 // BM_TerminalSixel       a sixel image of the 640 x 350 page, 640 x 480 pixels
 // BM_TerminalSymbols     Unicode blocks in true colour, in a terminal of
@@ -30,6 +32,7 @@
 #include "display/display.h"
 #include "platform/gfx/gfx.h"
 #include "platform/screen/keyqueue.h"
+#include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 #include "platform/screen/terminal/terminal_picture.h"
 
@@ -82,18 +85,25 @@ platform::Palette ScreenPalette() {
 struct Terminal {
   Terminal(platform::TerminalMode mode, const platform::TerminalSize& size)
       : pages{FrameAfter(kRightArrow), FrameAfter(kLeftArrow)}, picture(mode, environment.data()) {
+    for (size_t i = 0; i < 2; ++i) {
+      changes[i].first = false;
+      changes[i].before = pages[1 - i].get();
+      platform::FindChanges(*pages[1 - i], *pages[i], changes[i]);
+    }
     picture.Fit(size);
     std::string out;
-    picture.Draw(*pages[1], palette, out);
+    picture.Draw(*pages[1], palette, platform::Changes{}, out);
   }
 
   // The next frame's sequences, in `out`.
   void Draw(size_t frame, std::string& out) {
     out.clear();
-    picture.Draw(*pages[frame % 2], palette, out);
+    picture.Draw(*pages[frame % 2], palette, changes[frame % 2], out);
   }
 
   const std::array<std::unique_ptr<platform::Page>, 2> pages;
+  // What differs in each page from the other.
+  std::array<platform::Changes, 2> changes;
   const platform::Palette palette = ScreenPalette();
   platform::TerminalPicture picture;
 };

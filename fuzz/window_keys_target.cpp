@@ -3,9 +3,10 @@
 // - a key event gives nothing, a single code or 0 with a scan code of the
 //   extended keys' table; never 0 alone, and never a printable character,
 //   which comes through the text event (else it would be delivered twice);
-// - the keys of the table give their own scan code whatever the modifiers;
-// - a window command (Alt+Enter, PrintScreen) gives no code, and a held key
-//   gives no command, but a held key repeats its codes;
+// - the keys of the table give their own scan code whatever the modifiers,
+//   but for Ctrl+F5, a window command;
+// - a window command (Alt+Enter, PrintScreen, Ctrl+F5) gives no code, and a
+//   held key gives no command, but a held key repeats its codes;
 // - text gives printable ASCII only, and printable ASCII as itself.
 //
 // The input is a run of events. A key event is 6 bytes: an even first byte
@@ -72,10 +73,12 @@ bool KeyPressHolds(const SDL_Keysym& key, bool held) {
   }
   const bool alt = (key.mod & KMOD_ALT) != 0;
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-  const bool windowsOwn = (alt && enter) || key.scancode == SDL_SCANCODE_PRINTSCREEN;
+  const bool ctrlF5 = (key.mod & KMOD_CTRL) != 0 && key.scancode == SDL_SCANCODE_F5;
+  const bool windowsOwn = (alt && enter) || key.scancode == SDL_SCANCODE_PRINTSCREEN || ctrlF5;
   if (windowsOwn && press.count != 0) return false;
   if (press.command != WindowCommand::kNone && (held || !windowsOwn)) return false;
-  if (const uint8_t scan = ScanCodes()[key.scancode]; scan != 0 && (press.count != 2 || press.codes[1] != scan)) {
+  if (const uint8_t scan = ScanCodes()[key.scancode];
+      scan != 0 && !windowsOwn && (press.count != 2 || press.codes[1] != scan)) {
     return false;
   }
   // Held or not, a key gives the same codes.

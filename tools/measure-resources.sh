@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Prints what armsim takes of the machine: the peak resident memory of a
 # headless session, of a window session and of a terminal session, the
-# processor time the window and the terminal take while nothing happens, the
-# window's processor time (all its threads) for each frame it shows while
-# keys come in and while an arrow key is held, and the time from start to
-# the first frame in the window.
+# processor time the window and the terminal take while nothing happens (and
+# how often each wakes meanwhile), the window's processor time (all its
+# threads) for each frame it shows while keys come in and while an arrow key
+# is held, and the time from start to the first frame in the window.
 #   tools/measure-resources.sh [path/to/armsim]    (default: build/armsim)
 # Needs GNU time (/usr/bin/time), Xvfb, xdotool and tmux; the window runs in
 # an X server of its own, the terminal in a tmux server of its own, each
@@ -39,6 +39,10 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 
 now_ns() { date +%s%N; }
 
+# How often process $1 has gone to sleep and been woken, all its threads
+# together: the voluntary context switches of each thread.
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
+
 # A headless session: start-up, a joint turned both ways, the clamp opened
 # and closed, Escape.
 printf '\x00\x4d\x00\x4d\x00\x4b\x20\x20\x1b' |
@@ -71,7 +75,7 @@ for ((i = 0; i < starts; ++i)); do
     sleep 0.001
   done
   times+=($((($(now_ns) - start) / 1000000)))
-  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim$' | head -n 1)
+  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim(:|$)' | head -n 1)
   xdotool windowfocus --sync "$window" key Escape
   wait "$pid"
 done
@@ -84,14 +88,16 @@ echo "window, start to first frame: median $(printf '%s\n' "${times[@]}" | sort 
 # then left with Escape.
 /usr/bin/time -v -o "$work/window.txt" "$armsim" &
 timer=$!
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim$' | head -n 1)
+window=$(timeout 15 xdotool search --sync --onlyvisible --name '^armsim(:|$)' | head -n 1)
 pid=$(pgrep -P "$timer" -x armsim)
 xdotool windowfocus --sync "$window"
 # Let start-up settle before the idle time is counted.
 sleep 1
 before=$(cpu_ticks "$pid")
+woken=$(wakeups "$pid")
 sleep "$idle_seconds"
 after=$(cpu_ticks "$pid")
+idle_wakeups=$(($(wakeups "$pid") - woken))
 idle_ticks=$((after - before))
 
 keys=()
@@ -115,6 +121,8 @@ ticks_per_second=$(getconf CLK_TCK)
 echo "window session, peak resident memory: $(peak_kb "$work/window.txt") kB"
 awk -v t="$idle_ticks" -v hz="$ticks_per_second" -v s="$idle_seconds" \
   'BEGIN { printf "window session, idle: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'
+awk -v w="$idle_wakeups" -v s="$idle_seconds" \
+  'BEGIN { printf "window session, idle: %.1f wake-ups a second over %d s (%d in all)\n", w / s, s, w }'
 awk -v t="$typing_ticks" -v hz="$ticks_per_second" -v n="$frames" \
   'BEGIN { printf "window session, processor time per frame shown: %.2f ms (%d frames, %d clock ticks)\n",
            1000 * t / (hz * n), n, t }'
@@ -134,8 +142,10 @@ for _ in $(seq 100); do
 done
 sleep 1
 before=$(cpu_ticks "$pid")
+woken_before=$(wakeups "$pid")
 sleep "$idle_seconds"
 after=$(cpu_ticks "$pid")
+woken_after=$(wakeups "$pid")
 "${terminal[@]}" send-keys Escape
 for _ in $(seq 100); do
   grep -q 'Maximum resident' "$work/terminal.txt" 2>/dev/null && break
@@ -144,3 +154,5 @@ done
 echo "terminal session, peak resident memory: $(peak_kb "$work/terminal.txt") kB"
 awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$idle_seconds" \
   'BEGIN { printf "terminal session, idle: %.1f%% of one core over %d s\n", 100 * t / (hz * s), s }'
+awk -v w=$((woken_after - woken_before)) -v s="$idle_seconds" \
+  'BEGIN { printf "terminal session, idle: %.1f wake-ups a second over %d s (%d in all)\n", w / s, s, w }'

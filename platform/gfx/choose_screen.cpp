@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kHint =
     ": run on a terminal with ARMSIM_VIDEO=terminal, or with ARMSIM_VIDEO=headless to go without a display";
+// Where the terminal was asked for and cannot be had.
+constexpr const char* kTerminalHint = ": run armsim on a terminal, or with ARMSIM_VIDEO=headless to go without one";
 
 bool Named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -82,7 +84,8 @@ std::unique_ptr<Screen> OpenScreen(const Settings& settings, std::string& error)
       break;
     case Video::kTerminal:
       screen = Terminal(settings, error);
-      break;
+      if (screen == nullptr) error += kTerminalHint;
+      return screen;
   }
   if (screen == nullptr) error += kHint;
   return screen;

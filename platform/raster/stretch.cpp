@@ -170,45 +170,52 @@ Stretch::Stretch(int width, int height)
       rows_(Taps(height, kScreenHeight)),
       converted_(static_cast<size_t>(kScreenWidth * kScreenHeight)) {
   assert(width > 0 && height > 0);
+  stale_.fill(true);
   if (repeat_ == 0) columns_ = Taps(width, kScreenWidth);
 }
 
-RowSpan Stretch::Update(const Page& page, const PixelTable& table) {
-  const bool all = !made_ || table != table_;
-  std::array<bool, kScreenHeight> changed;
-  bool any = false;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const size_t at = static_cast<size_t>(y * kScreenWidth);
-    changed[static_cast<size_t>(y)] = all || std::memcmp(page.data() + at, page_.data() + at, kScreenWidth) != 0;
-    any = any || changed[static_cast<size_t>(y)];
+void Stretch::MarkChanged(const Changes& shown) {
+  if (shown.all()) {
+    stale_.fill(true);
+    return;
   }
-  if (!any) return {0, -1};
+  if (shown.none()) return;
+  for (int y = shown.box.top; y <= shown.box.bottom; ++y) {
+    if (!shown.rows[static_cast<size_t>(y)].empty()) stale_[static_cast<size_t>(y)] = true;
+  }
+}
 
-  // The page rows that changed into the table's values, run by run.
+RowSpan Stretch::Update(const Page& page, const PixelTable& table) {
+  if (!made_ || table != table_) stale_.fill(true);
+  table_ = table;
+  made_ = true;
+
+  // The stale page rows into the table's values, run by run.
+  bool any = false;
   for (int y = 0; y < kScreenHeight;) {
-    if (!changed[static_cast<size_t>(y)]) {
+    if (!stale_[static_cast<size_t>(y)]) {
       ++y;
       continue;
     }
     int end = y;
-    while (end < kScreenHeight && changed[static_cast<size_t>(end)]) ++end;
+    while (end < kScreenHeight && stale_[static_cast<size_t>(end)]) ++end;
     const size_t at = static_cast<size_t>(y * kScreenWidth);
     ConvertRows(page.data() + at, end - y, table, converted_.data() + at, kScreenWidth);
+    any = true;
     y = end;
   }
+  if (!any) return {0, -1};
 
   RowSpan made = {height_, -1};
   for (int y = 0; y < height_; ++y) {
     const Tap& tap = rows_[static_cast<size_t>(y)];
-    const bool shows = changed[static_cast<size_t>(tap.first)] ||
-                       (tap.weight != 0 && changed[static_cast<size_t>(tap.first + 1)]);
+    const bool shows = stale_[static_cast<size_t>(tap.first)] ||
+                       (tap.weight != 0 && stale_[static_cast<size_t>(tap.first + 1)]);
     if (!shows) continue;
     made.first = std::min(made.first, y);
     made.last = y;
   }
-  page_ = page;
-  table_ = table;
-  made_ = true;
+  stale_.fill(false);
   return made;
 }
 

@@ -17,10 +17,15 @@
 // out once for it, so every page row looks like every other, with at most
 // one blended picture row at its edges. Columns go the same way, or, where
 // the width is a whole multiple of 640, each page pixel is repeated.
+//
+// Which page rows changed it is told (MarkChanged), as the graphics service
+// works that out for every page shown: it keeps no copy of the page.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "platform/raster/changes.h"
 #include "platform/raster/convert.h"
 #include "platform/raster/page.h"
 
@@ -54,10 +59,16 @@ class Stretch {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Takes `page`, in the pixel values of `table`, and returns the picture
-  // rows that show a page row that differs from the page of the last update:
-  // those to make again. All of them the first time and when the table
-  // changed.
+  // The page rows that `shown` names as changed (every row where it says
+  // all) are taken again at the next Update. What is handed in between two
+  // updates adds up, so a window that shows nothing for a while (minimised)
+  // loses no change.
+  void MarkChanged(const Changes& shown);
+
+  // Takes the rows of `page` marked changed since the last update, in the
+  // pixel values of `table` (every row the first time and when the table
+  // changed), and returns the picture rows that show them: those to make
+  // again.
   RowSpan Update(const Page& page, const PixelTable& table);
 
   // Writes picture rows `rows` of the page last updated, rows.first at `out`,
@@ -73,9 +84,10 @@ class Stretch {
   std::vector<Tap> rows_;     // one per picture row
   std::vector<Tap> columns_;  // one per picture column, where repeat_ is 0
   std::vector<uint32_t> converted_;  // the page in the table's values
-  Page page_ = {};                   // the page of the last update
   PixelTable table_ = {};
   bool made_ = false;  // the picture has been made once
+  // The page rows that differ from what converted_ holds.
+  std::array<bool, kScreenHeight> stale_;
 };
 
 }  // namespace platform

@@ -43,11 +43,28 @@ struct NamedScanCode {
   uint8_t scan;
 };
 constexpr NamedScanCode kExtendedKeys[] = {
-    {"F1", 59},   {"F2", 60},        {"F3", 61},      {"F4", 62},           {"F5", 63},
-    {"F6", 64},   {"F7", 65},        {"F8", 66},      {"F9", 67},           {"F10", 68},
-    {"F11", 133}, {"F12", 134},      {"Home", 71},    {"ArrowUp", 72},      {"PageUp", 73},
-    {"ArrowLeft", 75}, {"ArrowRight", 77}, {"End", 79}, {"ArrowDown", 80}, {"PageDown", 81},
-    {"Insert", 82}, {"Delete", 83},
+    {"F1", kScanF1},
+    {"F2", kScanF1 + 1},
+    {"F3", kScanF1 + 2},
+    {"F4", kScanF1 + 3},
+    {"F5", kScanF1 + 4},
+    {"F6", kScanF1 + 5},
+    {"F7", kScanF1 + 6},
+    {"F8", kScanF1 + 7},
+    {"F9", kScanF1 + 8},
+    {"F10", kScanF10},
+    {"F11", kScanF11},
+    {"F12", kScanF12},
+    {"Home", kScanHome},
+    {"ArrowUp", kScanUp},
+    {"PageUp", kScanPageUp},
+    {"ArrowLeft", kScanLeft},
+    {"ArrowRight", kScanRight},
+    {"End", kScanEnd},
+    {"ArrowDown", kScanDown},
+    {"PageDown", kScanPageDown},
+    {"Insert", kScanInsert},
+    {"Delete", kScanDelete},
 };
 
 // The control keys by the same names.

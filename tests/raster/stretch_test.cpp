@@ -151,9 +151,10 @@ TEST(Stretch, SmallerThanThePageStillShowsEachColourWhole) {
   for (int i = 0; i < 160 * 120; ++i) ASSERT_EQ(picture[static_cast<size_t>(i)], 0xFF000000u | kStandardPalette[9]) << i;
 }
 
-// After any change, the picture with the rows that the update names made
-// again is the one made from scratch, and those rows are the ones that show
-// a page row that changed.
+// After any change, told as the graphics service works it out for the page
+// shown, the picture with the rows that the update names made again is the
+// one made from scratch, and those rows are the ones that show a page row
+// that changed.
 TEST(Stretch, MakesAgainWhatChangedAndNothingElse) {
   struct Change {
     const char* name;
@@ -167,9 +168,11 @@ TEST(Stretch, MakesAgainWhatChangedAndNothingElse) {
   };
   for (const auto& [width, height] : {std::pair{1280, 960}, std::pair{700, 525}}) {
     Stretch stretch(width, height);
+    ShownPages shown;
     Page page = RandomPage(2);
     Palette palette = kStandardPalette;
-    stretch.Update(page, TableOf(palette));
+    stretch.MarkChanged(shown.Show(page, palette));
+    stretch.Update(shown.now(), TableOf(palette));
     std::vector<uint32_t> picture = Picture(stretch);
     for (const Change& change : changes) {
       SCOPED_TRACE(std::string(change.name) + " at " + std::to_string(width));
@@ -181,7 +184,8 @@ TEST(Stretch, MakesAgainWhatChangedAndNothingElse) {
         }
       }
       if (change.background) palette[0] = palette[0] == 0 ? kStandardPalette[7] : 0;
-      const RowSpan made = stretch.Update(page, TableOf(palette));
+      stretch.MarkChanged(shown.Show(page, palette));
+      const RowSpan made = stretch.Update(shown.now(), TableOf(palette));
       if (!made.empty()) stretch.MakeRows(made, picture.data() + made.first * width, width);
 
       Stretch fresh(width, height);
@@ -209,6 +213,38 @@ TEST(Stretch, MakesAgainWhatChangedAndNothingElse) {
       EXPECT_LE(made.last, lastRow + 1);
     }
   }
+}
+
+// Pages shown while the picture is not made (a minimised window): what each
+// changed adds up, and the next update makes every row that any of them
+// changed, whichever page changed it.
+TEST(Stretch, ChangesMarkedBetweenUpdatesAddUp) {
+  constexpr int kWidth = 1280;
+  constexpr int kHeight = 960;
+  Stretch stretch(kWidth, kHeight);
+  ShownPages shown;
+  Page page = RandomPage(3);
+  stretch.MarkChanged(shown.Show(page, kStandardPalette));
+  stretch.Update(shown.now(), TableOf(kStandardPalette));
+  std::vector<uint32_t> picture = Picture(stretch);
+  // Three pages shown, the first two changing rows that the last leaves.
+  for (const int row : {40, 200, 310}) {
+    for (int x = 0; x < kScreenWidth; x += 2) {
+      uint8_t& pixel = page[static_cast<size_t>(row * kScreenWidth + x)];
+      pixel = static_cast<uint8_t>((pixel + 3) % kColourCount);
+    }
+    stretch.MarkChanged(shown.Show(page, kStandardPalette));
+  }
+  const RowSpan made = stretch.Update(shown.now(), TableOf(kStandardPalette));
+  ASSERT_FALSE(made.empty());
+  EXPECT_LE(made.first, 40 * kHeight / kScreenHeight);
+  EXPECT_GE(made.last, 310 * kHeight / kScreenHeight);
+  stretch.MakeRows(made, picture.data() + made.first * kWidth, kWidth);
+  Stretch fresh(kWidth, kHeight);
+  fresh.Update(page, TableOf(kStandardPalette));
+  EXPECT_TRUE(picture == Picture(fresh));
+  // And nothing is left over for the update after.
+  EXPECT_TRUE(stretch.Update(shown.now(), TableOf(kStandardPalette)).empty());
 }
 
 }  // namespace

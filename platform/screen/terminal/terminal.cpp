@@ -11,16 +11,29 @@
 // closes the screen), SIGTERM or SIGINT (handed to the program as an
 // Escape), SIGHUP, SIGPIPE, the end of input or a failed read or write (the
 // terminal is gone: exit status 1 through LoseDisplay), a fatal signal (then
-// the signal takes its course), and exit.
+// the signal takes its course), and exit. Suspending gives it back the same
+// way: SIGTSTP or Ctrl+Z, then the process stops; SIGCONT takes the terminal
+// again, refits the picture and draws it whole.
 //
 // Signal handlers only set a flag and wake the wait; the screen acts on the
 // flags between reads and writes. It waits on the terminal with poll, never
-// spinning. It cannot show more than the terminal can: pictures are drawn in
-// whole cells, and sixel images at the size that the terminal reports in
-// pixels, or for cells of 8 x 16 pixels where it reports none.
+// spinning and with no timer: a wait for anything ends when something comes
+// (a key, a resize, a signal), and only the rest of an escape sequence is
+// waited for with a time-out. It cannot show more than the terminal can:
+// pictures are drawn in whole cells, and sixel images at the size that the
+// terminal reports in pixels, or for cells of 8 x 16 pixels where it reports
+// none, within the largest image the terminal says it draws.
+//
+// Where the terminal's description does not settle how to draw (no image
+// protocol named), or sixel is to be drawn, the terminal is asked once at the
+// start: its largest sixel image, then its primary device attributes, which
+// every terminal answers, and in the order asked. Its answers come in with
+// the keys and are never keys (terminal_keys.h).
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +41,13 @@
 #include <poll.h>
 #include <pthread.h>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/report/report.h"
 #include "platform/screen/keyqueue.h"
 #include "platform/screen/terminal/terminal.h"
 #include "platform/screen/terminal/terminal_keys.h"
@@ -46,19 +61,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long kbhit may wait for a key: short enough that no one notices, long
-// enough that the polling program sleeps nearly all the time.
-constexpr int kIdleWaitMs = 20;
-
 // Alternate screen on, cursor hidden.
 constexpr const char* kEnter = "\x1b[?1049h\x1b[?25l";
 // Around each frame: the terminals that know it show the frame at once,
-// not half drawn; the others ignore it.
+// not half drawn; the others ignore it. At its end the cursor, hidden, goes
+// to the top-left (ESC [ H) and waits there: where the terminal is resized,
+// xterm keeps the cursor's row in view on the main screen as well, and
+// would scroll away the lines above it.
 constexpr const char* kBeginFrame = "\x1b[?2026h";
-constexpr const char* kEndFrame = "\x1b[?2026l";
-// CAN ends any sequence a frame cut short left open; then the end of a
-// frame, colours reset, cursor shown, the main screen back.
-constexpr const char* kLeave = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr const char* kEndFrame = "\x1b[H\x1b[?2026l";
+// CAN ends any sequence that a frame cut short left open; then the frame.
+constexpr char kEndCutFrame[] = "\x18\x1b[H\x1b[?2026l";
+// Colours reset, the cursor at the top-left and shown, the main screen back.
+constexpr char kLeave[] = "\x1b[0m\x1b[H\x1b[?25h\x1b[?1049l";
+
+// The questions: the largest sixel image, then the primary device
+// attributes; and how long the answers are waited for.
+constexpr const char* kAsk = "\x1b[?2;1;0S\x1b[c";
+constexpr auto kAnswerWait = std::chrono::milliseconds(250);
 
 // Signals that end the session, each handled in its own way.
 constexpr int kEndSignals[] = {SIGTERM, SIGINT};  // leave as through Escape
@@ -69,16 +89,18 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQU
 // What the signal handlers and the restore routine use: plain data with
 // static storage, set up before the terminal is changed.
 
-volatile sig_atomic_t endAsked = 0;  // SIGTERM or SIGINT came
-volatile sig_atomic_t lostBy = 0;    // the signal that said the terminal is gone
-volatile sig_atomic_t resized = 0;   // SIGWINCH came
-int wakeFd = -1;                     // written to wake the wait for keys
+volatile sig_atomic_t endAsked = 0;      // SIGTERM or SIGINT came
+volatile sig_atomic_t lostBy = 0;        // the signal that said the terminal is gone
+volatile sig_atomic_t resized = 0;       // SIGWINCH came
+volatile sig_atomic_t suspendAsked = 0;  // SIGTSTP came, or Ctrl+Z was typed
+volatile sig_atomic_t continued = 0;     // SIGCONT came
+int wakeFd = -1;                         // written to wake the wait for keys
 
 struct Restore {
   bool active = false;  // the terminal is changed and not yet given back
   termios settings = {};
-  char leave[128] = {};  // what gives the terminal back its screen
-  size_t leaveLength = 0;
+  std::string_view erase;  // what removes the pictures, in static storage
+  volatile sig_atomic_t frameOpen = 0;  // a frame is being written
   int heldErrors = -1;  // where standard error goes meanwhile; -1: not held
   int errors = -1;      // standard error as it was
 };
@@ -97,12 +119,16 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 }
 
 // Gives the terminal back as it was and lets out what standard error held.
-// Async-signal-safe, and does something only the first time.
+// Async-signal-safe, and does something only the first time after the
+// terminal was taken.
 void RestoreTerminal() {
   if (!restore.active) return;
   restore.active = false;
   const int savedErrno = errno;
-  WriteAll(STDOUT_FILENO, restore.leave, restore.leaveLength);
+  if (restore.frameOpen != 0) WriteAll(STDOUT_FILENO, kEndCutFrame, sizeof kEndCutFrame - 1);
+  restore.frameOpen = 0;
+  WriteAll(STDOUT_FILENO, restore.erase.data(), restore.erase.size());
+  WriteAll(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
   tcsetattr(STDIN_FILENO, TCSANOW, &restore.settings);
   if (restore.heldErrors >= 0) {
     dup2(restore.errors, STDERR_FILENO);
@@ -128,18 +154,10 @@ void Wake() {
   errno = savedErrno;
 }
 
-void OnEnd(int) {
-  endAsked = 1;
-  Wake();
-}
-
-void OnLost(int signal) {
-  lostBy = signal;
-  Wake();
-}
-
-void OnResize(int) {
-  resized = 1;
+// A handler that notes its signal in `flag` and wakes the wait.
+template <volatile sig_atomic_t& flag>
+void Note(int signal) {
+  flag = signal;
   Wake();
 }
 
@@ -151,13 +169,15 @@ void OnFatal(int signal) {
   raise(signal);
 }
 
-void Handle(int signal, void (*handler)(int)) {
+// Our handler for `signal`; the one before it is kept in `previous` where
+// `keepPrevious`.
+void Handle(int signal, void (*handler)(int), bool keepPrevious = true) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a signal ends a blocked write, so that it is seen.
   action.sa_flags = 0;
-  sigaction(signal, &action, &previous[signal]);
+  sigaction(signal, &action, keepPrevious ? &previous[signal] : nullptr);
 }
 
 template <size_t N>
@@ -181,8 +201,7 @@ class SignalsHeld {
     sigemptyset(&held);
     for (const int signal : kEndSignals) sigaddset(&held, signal);
     for (const int signal : kLostSignals) sigaddset(&held, signal);
-    sigaddset(&held, SIGWINCH);
-    sigaddset(&held, SIGQUIT);
+    for (const int signal : {SIGWINCH, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&held, signal);
     pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -207,6 +226,24 @@ TerminalSize SizeOfTerminal() {
   return size;
 }
 
+// The terminal's settings in raw mode: every byte as typed, none echoed,
+// no signals from the keyboard (Ctrl+C and Ctrl+Z are read as bytes).
+termios Raw(const termios& settings) {
+  termios raw = settings;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// How long poll may wait until `until`: -1 for ever.
+int MillisecondsUntil(Clock::time_point until) {
+  if (until == Clock::time_point::max()) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 class Terminal final : public Screen {
@@ -221,16 +258,14 @@ class Terminal final : public Screen {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Raw mode, the alternate screen, the handlers; false, with the reason,
-  // where the terminal cannot be had.
+  // Raw mode, the alternate screen, the handlers, what the terminal says of
+  // itself; false, with the reason, where the terminal cannot be had.
   bool Enter(std::string& error) {
     if (tcgetattr(STDIN_FILENO, &restore.settings) != 0) {
       error = Reason("cannot use the terminal (no terminal settings)");
       return false;
     }
-    const std::string leave = picture_.Erase() + kLeave;
-    std::memcpy(restore.leave, leave.data(), leave.size());
-    restore.leaveLength = leave.size();
+    restore.erase = picture_.Erase();
     int wake[2];
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
       error = Reason("cannot use the terminal (no pipe)");
@@ -241,57 +276,55 @@ class Terminal final : public Screen {
     endAsked = 0;
     lostBy = 0;
     resized = 0;
-    HandleAll(kEndSignals, OnEnd);
-    HandleAll(kLostSignals, OnLost);
+    suspendAsked = 0;
+    continued = 0;
+    HandleAll(kEndSignals, Note<endAsked>);
+    HandleAll(kLostSignals, Note<lostBy>);
     HandleAll(kFatalSignals, OnFatal);
-    Handle(SIGWINCH, OnResize);
+    Handle(SIGWINCH, Note<resized>);
+    Handle(SIGTSTP, Note<suspendAsked>);
+    // Where stopping is turned off (SIGTSTP ignored, as without job
+    // control), Ctrl+Z does nothing either.
+    suspendable_ = previous[SIGTSTP].sa_handler != SIG_IGN;
+    if (!suspendable_) sigaction(SIGTSTP, &previous[SIGTSTP], nullptr);
+    Handle(SIGCONT, Note<continued>);
     static const bool atExit = std::atexit(RestoreAtExit) == 0;
     (void)atExit;
 
-    termios raw = restore.settings;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    HoldErrors();
-    restore.active = true;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-      error = Reason("cannot use the terminal (no raw mode)");
+    if (!Take(error)) {
       RestoreTerminal();
       HandleNoMore();
       return false;
     }
-    Write(kEnter);
+    Ask();
     Refit();
     return true;
   }
 
-  void Show(const Page& page, const Palette& palette, const Changes&, int) override {
+  void Show(const Page& page, const Palette& palette, const Changes& changed, int) override {
     CheckSignals();
     out_ = kBeginFrame;
     {
       const SignalsHeld held;
-      picture_.Draw(page, palette, out_);
+      picture_.Draw(page, palette, changed, out_);
     }
     if (out_.size() == std::strlen(kBeginFrame)) return;
     out_ += kEndFrame;
-    Write(out_);
+    WriteFrame(out_);
   }
 
-  // For now a wait for anything ends after kIdleWaitMs at most.
   void Pump(const Wait& how) override {
-    const bool wait = how.forKey;
     for (;;) {
       CheckSignals();
       if (endAsked) {
         EndKeys();
         return;
       }
-      int timeout = wait ? -1 : kIdleWaitMs;
+      int timeout = MillisecondsUntil(how.until);
       if (keys_.Waiting()) {
-        const auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_).count();
-        timeout = static_cast<int>(std::max<long>(TerminalKeys::kEscapeWaitMs - waited, 0));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_);
+        const int left = static_cast<int>(std::max<long>(TerminalKeys::kEscapeWaitMs - waited.count(), 0));
+        timeout = timeout < 0 ? left : std::min(timeout, left);
       }
       pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
       const int count = poll(ready, 2, timeout);
@@ -306,19 +339,66 @@ class Terminal final : public Screen {
         codes_.clear();
         return;
       }
-      if (!wait && count == 0 && !keys_.Waiting()) return;
+      // Something came (a byte, a signal), though no key: the caller looks
+      // again. Only the rest of a sequence is worth waiting for.
+      if (!how.forKey && count != 0 && !keys_.Waiting()) {
+        CheckSignals();
+        return;
+      }
+      if (Clock::now() >= how.until) return;
     }
   }
+
+  void SetCaption(const std::string& text) override {
+    out_ = kBeginFrame;
+    picture_.SetCaption(text, out_);
+    if (out_.size() == std::strlen(kBeginFrame)) return;
+    out_ += kEndFrame;
+    WriteFrame(out_);
+  }
+
+  bool WriteFailed() const override { return picture_.failed(); }
 
  private:
   void HandleNoMore() {
     PutBackAll(kEndSignals);
     PutBackAll(kLostSignals);
     PutBackAll(kFatalSignals);
-    sigaction(SIGWINCH, &previous[SIGWINCH], nullptr);
+    for (const int signal : {SIGWINCH, SIGTSTP, SIGCONT}) sigaction(signal, &previous[signal], nullptr);
     wakeFd = -1;
     if (wakeRead_ >= 0) close(wakeRead_);
     wakeRead_ = -1;
+  }
+
+  // Raw mode and the alternate screen, as the settings in `restore` are
+  // now; false, with the reason, where raw mode cannot be had.
+  bool Take(std::string& error) {
+    const termios raw = Raw(restore.settings);
+    HoldErrors();
+    restore.active = true;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+      error = Reason("cannot use the terminal (no raw mode)");
+      return false;
+    }
+    Write(kEnter);
+    return true;
+  }
+
+  // Asks the terminal what it is, where the picture wants to know, and
+  // waits a little for its answers; keys typed meanwhile stay keys.
+  void Ask() {
+    if (!picture_.WantsAnswers()) return;
+    Write(kAsk);
+    const auto until = Clock::now() + kAnswerWait;
+    while (!keys_.answers().attributes) {
+      const int timeout = MillisecondsUntil(until);
+      if (timeout == 0) break;
+      pollfd ready = {STDIN_FILENO, POLLIN, 0};
+      const int count = poll(&ready, 1, timeout);
+      if (count < 0 && errno != EINTR) Lose(Reason("cannot wait for the terminal"));
+      if (count > 0) Read();
+    }
+    picture_.TakeAnswers(keys_.answers());
   }
 
   // Standard error into a file of its own while it is the terminal too; the
@@ -340,10 +420,39 @@ class Terminal final : public Screen {
   // Acts on what the signal handlers noted.
   void CheckSignals() {
     CheckLost();
+    if (suspendAsked != 0) Suspend();
+    if (continued != 0) {
+      // Stopped and continued by someone else (SIGSTOP): whoever had the
+      // terminal meanwhile may have changed it.
+      continued = 0;
+      const termios raw = Raw(restore.settings);
+      if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) Lose(Reason("cannot take the terminal again"));
+      Write(kEnter);
+      resized = 1;
+    }
     if (resized != 0) {
       resized = 0;
       Refit();
     }
+  }
+
+  // Gives the terminal back as on leaving and stops, as Ctrl+Z stops a
+  // program that reads the terminal as lines: the whole process group, so
+  // that a script that started armsim stops with it. Once continued, takes
+  // the terminal again as the shell left it, and draws the picture whole.
+  void Suspend() {
+    suspendAsked = 0;
+    RestoreTerminal();
+    Handle(SIGTSTP, SIG_DFL, false);
+    kill(0, SIGTSTP);
+    // Stopped here until SIGCONT.
+    Handle(SIGTSTP, Note<suspendAsked>, false);
+    continued = 0;
+    suspendAsked = 0;
+    if (tcgetattr(STDIN_FILENO, &restore.settings) != 0) Lose(Reason("cannot take the terminal again"));
+    std::string error;
+    if (!Take(error)) Lose(error);
+    resized = 1;
   }
 
   // Fits the picture to the terminal's size and draws it again.
@@ -355,7 +464,7 @@ class Terminal final : public Screen {
       picture_.Redraw(out_);
     }
     out_ += kEndFrame;
-    Write(out_);
+    WriteFrame(out_);
   }
 
   void Read() {
@@ -364,6 +473,7 @@ class Terminal final : public Screen {
     if (got > 0) {
       keys_.Feed(std::string_view(buffer, static_cast<size_t>(got)), codes_);
       lastByte_ = Clock::now();
+      if (keys_.TakeSuspend() && suspendable_) suspendAsked = 1;
     } else if (got == 0) {
       Lose("the terminal closed");
     } else if (errno != EINTR && errno != EAGAIN) {
@@ -377,8 +487,15 @@ class Terminal final : public Screen {
     }
   }
 
-  // Writes everything, or ends the process where the terminal is gone.
-  void Write(const std::string& bytes) {
+  // A frame: should it be cut short, leaving ends it.
+  void WriteFrame(const std::string& bytes) {
+    restore.frameOpen = 1;
+    if (Write(bytes)) restore.frameOpen = 0;
+  }
+
+  // Writes everything, or ends the process where the terminal is gone;
+  // false where asked to end before all was written.
+  bool Write(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -387,7 +504,7 @@ class Terminal final : public Screen {
       } else if (written < 0 && errno == EINTR) {
         CheckLost();
         // Asked to end: the rest of the frame is not worth waiting for.
-        if (endAsked) return;
+        if (endAsked) return false;
       } else if (written < 0 && errno == EAGAIN) {
         pollfd writable = {STDOUT_FILENO, POLLOUT, 0};
         poll(&writable, 1, -1);
@@ -395,6 +512,7 @@ class Terminal final : public Screen {
         Lose(Reason("cannot write to the terminal"));
       }
     }
+    return true;
   }
 
   void CheckLost() {
@@ -412,6 +530,7 @@ class Terminal final : public Screen {
   std::string out_;                 // the frame being written
   Clock::time_point lastByte_ = {};  // when the last key bytes came
   int wakeRead_ = -1;
+  bool suspendable_ = true;  // SIGTSTP was not ignored
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/screen/terminal/terminal_keys.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/screen/key_codes.h"
 
 namespace platform {
@@ -8,6 +11,7 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kDel = 0x7F;
 
 // The bytes of an escape sequence, as ECMA-48 has them.
@@ -78,17 +82,28 @@ bool PlainParameters(const std::string& parameters) {
   return true;
 }
 
-// The first number of the parameters; -1 where there is none.
-int FirstNumber(const std::string& parameters) {
-  constexpr int kTooLarge = 1000;  // no key has a number this large
+// No key has a number this large.
+constexpr int kTooLargeForAKey = 1000;
+// Nor has any answer (a picture of this many pixels).
+constexpr int kTooLargeForAnAnswer = 1 << 20;
+
+// The first number of the parameters, at most `tooLarge`; -1 where there is
+// none.
+int FirstNumber(std::string_view parameters, int tooLarge = kTooLargeForAKey) {
   int number = -1;
   for (const char c : parameters) {
     if (c < '0' || c > '9') break;
     number = number < 0 ? c - '0' : number * 10 + (c - '0');
-    if (number >= kTooLarge) return kTooLarge;
+    if (number >= tooLarge) return tooLarge;
   }
   return number;
 }
+
+// In the primary device attributes: sixel graphics.
+constexpr int kSixelAttribute = 4;
+// In the answer about graphics: the item (sixel graphics) and its status.
+constexpr int kSixelGraphics = 2;
+constexpr int kSucceeded = 0;
 
 void Extended(uint8_t scan, std::string& codes) {
   codes += '\0';
@@ -112,6 +127,8 @@ void TerminalKeys::Ground(uint8_t byte, std::string& codes) {
     state_ = State::kEscape;
   } else if (byte == kCtrlC) {
     codes += static_cast<char>(kKeyEscape);
+  } else if (byte == kCtrlZ) {
+    suspend_ = true;
   } else if (byte == kDel) {
     codes += static_cast<char>(kKeyBackspace);
   } else if ((byte >= 1 && byte <= 26) || (byte >= 0x20 && byte < kDel)) {
@@ -151,7 +168,7 @@ void TerminalKeys::Byte(uint8_t byte, std::string& codes) {
         EndCsi(byte, codes);  // rxvt's keys with Shift: ESC [ 2 $
       } else if (IsParameter(byte) || IsIntermediate(byte)) {
         parameters_ += static_cast<char>(byte);
-        if (parameters_.size() > kMaxParameters) state_ = State::kDropping;
+        if (parameters_.size() > (parameters_[0] == '?' ? kMaxAnswer : kMaxParameters)) state_ = State::kDropping;
       } else if (IsFinal(byte)) {
         EndCsi(byte, codes);
       } else {
@@ -195,6 +212,7 @@ void TerminalKeys::Byte(uint8_t byte, std::string& codes) {
 
 void TerminalKeys::EndCsi(uint8_t final, std::string& codes) {
   state_ = State::kGround;
+  if (!parameters_.empty() && parameters_[0] == '?') Answer(final);
   if (!PlainParameters(parameters_)) return;
   if (const uint8_t scan = LetterKey(final); scan != 0) {
     Extended(scan, codes);
@@ -203,6 +221,28 @@ void TerminalKeys::EndCsi(uint8_t final, std::string& codes) {
   } else if (final == 'Z') {
     // Shift+Tab: Tab, as in the window.
     codes += static_cast<char>(kKeyTab);
+  }
+}
+
+// The answers that the terminal screen asks for; any other private sequence
+// is dropped.
+void TerminalKeys::Answer(uint8_t final) {
+  const std::string_view text = parameters_;
+  std::vector<int> numbers;
+  for (size_t start = 1; start <= text.size();) {
+    size_t end = text.find(';', start);
+    if (end == std::string_view::npos) end = text.size();
+    numbers.push_back(FirstNumber(text.substr(start, end - start), kTooLargeForAnAnswer));
+    start = end + 1;
+  }
+  if (final == 'c') {
+    // The first number is the terminal's class; the others what it has.
+    answers_.attributes = true;
+    answers_.sixel = std::find(numbers.begin() + 1, numbers.end(), kSixelAttribute) != numbers.end();
+  } else if (final == 'S' && numbers.size() == 4 && numbers[0] == kSixelGraphics && numbers[1] == kSucceeded &&
+             numbers[2] > 0 && numbers[3] > 0) {
+    answers_.sixelWidth = numbers[2];
+    answers_.sixelHeight = numbers[3];
   }
 }
 

@@ -4,7 +4,8 @@
 //
 // Printable ASCII is itself; Enter 13, Tab 9, Backspace 8 (the terminal's
 // DEL, 127, as well as Ctrl+H); Ctrl+A...Z 1...26, except Ctrl+C, which is
-// Escape so that the program leaves as it always does. The extended keys
+// Escape so that the program leaves as it always does, and Ctrl+Z, which is
+// no key but asks the screen to suspend, as the terminal's own Ctrl+Z would. The extended keys
 // come as escape sequences, in the CSI form (ESC [ ...) and the SS3 form
 // (ESC O ...) that xterm, the Linux console, rxvt and tmux send; each is 0
 // and the key's scan code, whatever modifiers the sequence names. ESC and a
@@ -17,6 +18,9 @@
 // silence or by a byte that cannot continue it, is dropped whole, so that
 // none of its bytes reach the program as keys (a stray 2 would select
 // joint 2).
+//
+// The terminal's answers to the screen's questions come in the same stream
+// as private CSI sequences; they are taken note of, and are never keys.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +34,18 @@ class TerminalKeys {
   // How long a lone Escape waits for the rest of a sequence.
   static constexpr int kEscapeWaitMs = 50;
 
+  // What the terminal has said of itself.
+  struct Answers {
+    // The primary device attributes (the answer to ESC [ c) came ...
+    bool attributes = false;
+    // ... and among them 4: sixel graphics.
+    bool sixel = false;
+    // The largest sixel image the terminal draws, in pixels, where it told
+    // (the answer to ESC [ ? 2 ; 1 ; 0 S); 0 where not.
+    int sixelWidth = 0;
+    int sixelHeight = 0;
+  };
+
   // Decodes the bytes just read, appending the codes of every key they
   // complete to `codes`.
   void Feed(std::string_view bytes, std::string& codes);
@@ -42,6 +58,15 @@ class TerminalKeys {
   // of an unfinished sequence is dropped.
   void Expire(std::string& codes);
 
+  // Whether Ctrl+Z came since the last call.
+  bool TakeSuspend() {
+    const bool asked = suspend_;
+    suspend_ = false;
+    return asked;
+  }
+
+  const Answers& answers() const { return answers_; }
+
  private:
   enum class State {
     kGround,    // between keys
@@ -52,16 +77,21 @@ class TerminalKeys {
     kDropping,  // inside a sequence too long to be a key, until its end
   };
 
-  // The longest parameter list kept; longer sequences are no key.
+  // The longest parameter list kept; longer sequences are no key. An answer
+  // (its parameters begin with ?) may be longer.
   static constexpr size_t kMaxParameters = 16;
+  static constexpr size_t kMaxAnswer = 64;
 
   void Byte(uint8_t byte, std::string& codes);
   void Ground(uint8_t byte, std::string& codes);
   void EndCsi(uint8_t final, std::string& codes);
   void EndSs3(uint8_t final, std::string& codes);
+  void Answer(uint8_t final);
 
   State state_ = State::kGround;
   std::string parameters_;  // the parameter bytes of the sequence so far
+  bool suspend_ = false;    // Ctrl+Z came
+  Answers answers_;
 };
 
 }  // namespace platform

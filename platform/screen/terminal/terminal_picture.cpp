@@ -3,12 +3,14 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "platform/record/png_file.h"
+#include "platform/report/report.h"
 #include "platform/screen/terminal/sixel.h"
 
 namespace platform {
@@ -29,6 +31,14 @@ constexpr const char* kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // bytes of base64.
 constexpr size_t kKittyChunk = 4096;
 constexpr std::string_view kResetAttributes = "\x1b[0m";
+constexpr std::string_view kEraseLine = "\x1b[2K";
+
+// What Redraw hands Draw: the same page as before.
+const Changes kUnchanged = [] {
+  Changes changes;
+  changes.first = false;
+  return changes;
+}();
 
 int RoundedQuotient(long dividend, long divisor) { return static_cast<int>((2 * dividend + divisor) / (2 * divisor)); }
 
@@ -86,14 +96,88 @@ PictureKind ForcedKind(TerminalMode mode, PictureKind described) {
   return described;
 }
 
-// Whether TERM names the Linux console, whose fonts have few of Unicode's
-// block elements.
-bool OnTheConsole(char** environment) {
+// The value of `name` in the environment; nullptr where it has none.
+const char* Lookup(char** environment, std::string_view name) {
   for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text = *entry;
-    if (text.substr(0, 5) == "TERM=") return text.substr(5, 5) == "linux";
+    if (text.size() > name.size() && text.substr(0, name.size()) == name && text[name.size()] == '=') {
+      return *entry + name.size() + 1;
+    }
+  }
+  return nullptr;
+}
+
+bool StartsWith(const char* text, std::string_view start) {
+  return text != nullptr && std::string_view(text).substr(0, start.size()) == start;
+}
+
+// Whether TERM names the Linux console, whose fonts have few of Unicode's
+// block elements.
+bool OnTheConsole(char** environment) { return StartsWith(Lookup(environment, "TERM"), "linux"); }
+
+// Whether the locale's characters are UTF-8, as its name says: the first of
+// LC_ALL, LC_CTYPE and LANG that is set, as the C library takes them.
+bool Utf8Locale(char** environment) {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = Lookup(environment, name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string folded;
+    for (const char* c = value; *c != '\0'; ++c) {
+      if (*c != '-' && *c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return folded.find("utf8") != std::string::npos;
   }
   return false;
+}
+
+// The terminal multiplexer that armsim runs inside, which passes no kitty
+// or iTerm2 images on, and sixel only where it says so; nullptr for none.
+const char* Multiplexer(char** environment) {
+  const char* term = Lookup(environment, "TERM");
+  const char* tmux = Lookup(environment, "TMUX");
+  if ((tmux != nullptr && *tmux != '\0') || StartsWith(term, "tmux")) return "tmux";
+  if (StartsWith(term, "screen")) return "screen";
+  return nullptr;
+}
+
+// The words of the caption as ASCII: the few other characters it has as
+// their usual ASCII forms, any others as ?.
+std::string Ascii(const std::string& text) {
+  struct Form {
+    std::string_view utf8;
+    std::string_view ascii;
+  };
+  constexpr Form kForms[] = {{"\u00B7", "|"}, {"\u2190", "<-"}, {"\u2192", "->"}, {"\u2191", "^"}, {"\u2193", "v"}};
+  std::string ascii;
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      ascii += text[i++];
+      continue;
+    }
+    size_t length = 1;
+    while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+    const std::string_view character(text.data() + i, length);
+    std::string_view form = "?";
+    for (const Form& known : kForms) {
+      if (known.utf8 == character) form = known.ascii;
+    }
+    ascii += form;
+    i += length;
+  }
+  return ascii;
+}
+
+// The first `columns` characters of UTF-8 text, and how many there are.
+std::string_view FirstColumns(std::string_view text, int columns, int& count) {
+  count = 0;
+  size_t end = 0;
+  while (end < text.size() && count < columns) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    ++count;
+  }
+  return text.substr(0, end);
 }
 
 void MoveTo(int row, int column, std::string& out) {
@@ -104,7 +188,7 @@ void MoveTo(int row, int column, std::string& out) {
 
 }  // namespace
 
-PictureCells FitPicture(const TerminalSize& size, bool keepLastRow) {
+PictureCells FitPicture(const TerminalSize& size, bool keepLastRow, PixelSize mostPixels) {
   PictureCells cells;
   const int columns = std::max(size.columns, 1);
   const int rows = std::max(size.rows, 1);
@@ -116,15 +200,22 @@ PictureCells FitPicture(const TerminalSize& size, bool keepLastRow) {
     cells.cellHeight = kDefaultCellHeight;
   }
   const int usableRows = keepLastRow && rows > 1 ? rows - 1 : rows;
-  // As tall as the terminal, unless that makes it too wide.
-  cells.rows = usableRows;
-  cells.columns = RoundedQuotient(static_cast<long>(usableRows) * cells.cellHeight * kAspectWidth,
+  // The cells that the largest image covers.
+  int mostColumns = columns;
+  int mostRows = usableRows;
+  if (mostPixels.width > 0 && mostPixels.height > 0) {
+    mostColumns = std::clamp(mostPixels.width / cells.cellWidth, 1, columns);
+    mostRows = std::clamp(mostPixels.height / cells.cellHeight, 1, usableRows);
+  }
+  // As tall as it may be, unless that makes it too wide.
+  cells.rows = mostRows;
+  cells.columns = RoundedQuotient(static_cast<long>(mostRows) * cells.cellHeight * kAspectWidth,
                                   kAspectHeight * cells.cellWidth);
-  if (cells.columns > columns) {
-    cells.columns = columns;
-    cells.rows = std::clamp(RoundedQuotient(static_cast<long>(columns) * cells.cellWidth * kAspectHeight,
+  if (cells.columns > mostColumns) {
+    cells.columns = mostColumns;
+    cells.rows = std::clamp(RoundedQuotient(static_cast<long>(mostColumns) * cells.cellWidth * kAspectHeight,
                                             kAspectWidth * cells.cellHeight),
-                            1, usableRows);
+                            1, mostRows);
   }
   cells.columns = std::max(cells.columns, 1);
   cells.column = (columns - cells.columns) / 2;
@@ -132,20 +223,38 @@ PictureCells FitPicture(const TerminalSize& size, bool keepLastRow) {
   return cells;
 }
 
-TerminalPicture::TerminalPicture(TerminalMode mode, char** environment) {
-  ChafaTermDb* database = chafa_term_db_get_default();
-  info_ = chafa_term_db_detect(database, environment);
+TerminalPicture::TerminalPicture(TerminalMode mode, char** environment) : mode_(mode) {
+  info_ = chafa_term_db_detect(chafa_term_db_get_default(), environment);
   colours_ = DescribedColours(info_);
   kind_ = ForcedKind(mode, DescribedKind(info_));
-  // Sixel asked for where the description names none: its sequences as
-  // most terminals have them.
-  if (kind_ == PictureKind::kSixel && !Has(info_, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
-    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(database);
-    chafa_term_info_supplement(info_, fallback);
-    chafa_term_info_unref(fallback);
+  multiplexer_ = Multiplexer(environment);
+  if (multiplexer_ != nullptr && (kind_ == PictureKind::kKitty || kind_ == PictureKind::kIterm)) {
+    if (mode_ != TerminalMode::kAuto) {
+      Warn(std::string("ARMSIM_TERMINAL=") + (kind_ == PictureKind::kKitty ? "kitty" : "iterm") + ": " +
+           multiplexer_ + " passes no such images on; the picture is drawn with symbols");
+    }
+    kind_ = PictureKind::kSymbols;
   }
   consoleFont_ = OnTheConsole(environment);
+  utf8_ = Utf8Locale(environment);
   Fit(TerminalSize{});
+}
+
+bool TerminalPicture::WantsAnswers() const {
+  return kind_ == PictureKind::kSixel || (mode_ == TerminalMode::kAuto && kind_ == PictureKind::kSymbols);
+}
+
+void TerminalPicture::TakeAnswers(const TerminalKeys::Answers& answers) {
+  const bool sixel = answers.attributes && answers.sixel;
+  if (sixel && mode_ == TerminalMode::kAuto && kind_ == PictureKind::kSymbols) kind_ = PictureKind::kSixel;
+  if (kind_ == PictureKind::kSixel && multiplexer_ != nullptr && !sixel) {
+    if (mode_ != TerminalMode::kAuto) {
+      Warn(std::string("ARMSIM_TERMINAL=sixel: ") + multiplexer_ +
+           " says it shows no sixel images; the picture is drawn with symbols");
+    }
+    kind_ = PictureKind::kSymbols;
+  }
+  mostPixels_ = {answers.sixelWidth, answers.sixelHeight};
 }
 
 TerminalPicture::~TerminalPicture() {
@@ -154,7 +263,8 @@ TerminalPicture::~TerminalPicture() {
 }
 
 void TerminalPicture::Fit(const TerminalSize& size) {
-  cells_ = FitPicture(size, kind_ != PictureKind::kSymbols);
+  size_ = size;
+  cells_ = FitPicture(size, kind_ != PictureKind::kSymbols, kind_ == PictureKind::kSixel ? mostPixels_ : PixelSize{});
   MakeCanvas();
   whole_ = true;
   rows_.clear();
@@ -174,12 +284,9 @@ void TerminalPicture::MakeCanvas() {
   chafa_canvas_config_set_cell_geometry(config, cells_.cellWidth, cells_.cellHeight);
   chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
   chafa_canvas_config_set_canvas_mode(config, CanvasMode(colours_));
+  // The symbols that libchafa may choose itself, for the one pixel below.
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(symbols, consoleFont_ ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF |
-                                                                                    CHAFA_SYMBOL_TAG_SOLID |
-                                                                                    CHAFA_SYMBOL_TAG_SPACE)
-                                                     : static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                                    CHAFA_SYMBOL_TAG_SPACE));
+  chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
   chafa_canvas_config_set_symbol_map(config, symbols);
   chafa_symbol_map_unref(symbols);
   canvas_ = chafa_canvas_new(config);
@@ -191,60 +298,93 @@ void TerminalPicture::MakeCanvas() {
                                1, static_cast<int>(sizeof black));
 }
 
-void TerminalPicture::Draw(const Page& page, const Palette& palette, std::string& out) {
-  const bool changed = !havePage_ || palette != lastPalette_ || page != *last_;
-  if (!changed && canvasFilled_ && !whole_) return;
-  // The cells of the page before are chosen again only where it changed.
-  const bool fromBefore = changed && havePage_ && symbolsChosen_;
-  if (changed) {
-    std::swap(last_, previous_);
-    *last_ = page;
-    lastPalette_ = palette;
-    havePage_ = true;
-    canvasFilled_ = false;
-  }
+void TerminalPicture::Draw(const Page& page, const Palette& palette, const Changes& changed, std::string& out) {
+  const bool all = page_ == nullptr || changed.all();
+  const bool differs = all || !changed.none();
+  page_ = &page;
+  palette_ = palette;
+  if (!differs && canvasFilled_ && !whole_) return;
+  if (differs) canvasFilled_ = false;
   if (!canvasFilled_ && kind_ == PictureKind::kSymbols) {
-    ChooseSymbols(*last_, fromBefore ? previous_.get() : nullptr, cells_.columns, cells_.rows,
-                  consoleFont_ ? SymbolSet::kHalves : SymbolSet::kBlocks, symbols_);
+    // The cells of the page before are chosen again only where it changed.
+    ChooseSymbols(page, differs && !all && symbolsChosen_ ? &changed : nullptr, cells_.columns, cells_.rows,
+                  Symbols(), symbols_);
     symbolsChosen_ = true;
     // Into the canvas: the cells that it does not hold yet.
-    const bool all = canvasSymbols_.size() != symbols_.size() || canvasPalette_ != lastPalette_;
+    const bool every = canvasSymbols_.size() != symbols_.size() || canvasPalette_ != palette_;
     for (int row = 0; row < cells_.rows; ++row) {
       for (int column = 0; column < cells_.columns; ++column) {
         const size_t i = static_cast<size_t>(row * cells_.columns + column);
         const SymbolCell& cell = symbols_[i];
-        if (!all && cell == canvasSymbols_[i]) continue;
+        if (!every && cell == canvasSymbols_[i]) continue;
         chafa_canvas_set_char_at(canvas_, column, row, cell.symbol);
-        chafa_canvas_set_colors_at(canvas_, column, row, static_cast<gint>(lastPalette_[cell.foreground]),
-                                   static_cast<gint>(lastPalette_[cell.background]));
+        chafa_canvas_set_colors_at(canvas_, column, row, static_cast<gint>(palette_[cell.foreground]),
+                                   static_cast<gint>(palette_[cell.background]));
       }
     }
     canvasSymbols_ = symbols_;
-    canvasPalette_ = lastPalette_;
-    canvasFilled_ = true;
+    canvasPalette_ = palette_;
   }
+  canvasFilled_ = true;
   if (whole_) out += kClear;
   if (kind_ == PictureKind::kSymbols) {
     DrawSymbols(out);
   } else {
     DrawImage(out);
   }
+  if (whole_ && !caption_.empty()) DrawCaption(out);
   whole_ = false;
 }
 
 void TerminalPicture::Redraw(std::string& out) {
-  if (havePage_) {
-    Draw(*last_, lastPalette_, out);
+  if (page_ != nullptr) {
+    Draw(*page_, palette_, kUnchanged, out);
   } else if (whole_) {
     out += kClear;
     whole_ = false;
   }
 }
 
+void TerminalPicture::SetCaption(const std::string& text, std::string& out) {
+  caption_ = utf8_ ? text : Ascii(text);
+  if (!whole_) DrawCaption(out);
+}
+
+// In the row under the picture, centred, no wider than the terminal less its
+// last column (where a character would leave the cursor waiting to wrap).
+void TerminalPicture::DrawCaption(std::string& out) const {
+  const int row = cells_.row + cells_.rows;
+  if (row >= size_.rows) return;
+  MoveTo(row, 0, out);
+  out += kResetAttributes;
+  out += kEraseLine;
+  // Too wide: as many of its parts as fit, else what fits of the first.
+  const std::string_view separator = utf8_ ? " \u00B7 " : " | ";
+  const int width = size_.columns - 1;
+  int count = 0;
+  std::string_view shown = FirstColumns(caption_, width, count);
+  if (shown.size() < caption_.size()) {
+    for (size_t end = caption_.find(separator); end != std::string::npos; end = caption_.find(separator, end + 1)) {
+      int parts = 0;
+      if (FirstColumns(caption_.substr(0, end), width, parts).size() < end) break;
+      shown = std::string_view(caption_).substr(0, end);
+      count = parts;
+    }
+  }
+  if (count == 0) return;
+  MoveTo(row, (size_.columns - count) / 2, out);
+  out += shown;
+}
+
+SymbolSet TerminalPicture::Symbols() const {
+  if (!utf8_) return SymbolSet::kAscii;
+  return consoleFont_ ? SymbolSet::kHalves : SymbolSet::kBlocks;
+}
+
 void TerminalPicture::DrawImage(std::string& out) {
-  MoveTo(cells_.row, cells_.column, out);
   if (kind_ == PictureKind::kSixel) {
-    AppendSixel(*last_, lastPalette_, cells_.columns * cells_.cellWidth, cells_.rows * cells_.cellHeight, out);
+    MoveTo(cells_.row, cells_.column, out);
+    AppendSixel(*page_, palette_, cells_.columns * cells_.cellWidth, cells_.rows * cells_.cellHeight, out);
     return;
   }
   // Kitty and iTerm2 take the page as a PNG, a few kilobytes, and stretch it
@@ -252,7 +392,13 @@ void TerminalPicture::DrawImage(std::string& out) {
   // the picture, megabytes a frame.
   std::string png;
   std::string error;
-  if (!EncodePng(*last_, lastPalette_, png, error)) return;
+  if (!EncodePng(*page_, palette_, png, error)) {
+    // The picture on the terminal stays as it was; the session ends failed.
+    if (!failed_) Report("cannot draw a frame on the terminal: " + error);
+    failed_ = true;
+    return;
+  }
+  MoveTo(cells_.row, cells_.column, out);
   gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
   const std::string_view data(base64);
   char head[128];
@@ -307,6 +453,6 @@ void TerminalPicture::DrawSymbols(std::string& out) {
   rows_ = std::move(rows);
 }
 
-std::string TerminalPicture::Erase() const { return kind_ == PictureKind::kKitty ? kKittyDeleteAll : ""; }
+std::string_view TerminalPicture::Erase() const { return kind_ == PictureKind::kKitty ? kKittyDeleteAll : ""; }
 
 }  // namespace platform

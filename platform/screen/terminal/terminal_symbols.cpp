@@ -59,6 +59,29 @@ constexpr Symbol kHalfSymbols[] = {
     {U'\u258C', 1, {{{0, 0, 4, 8}}}},
 };
 
+// Lines along the cell's edges and through its middle, and a dot.
+constexpr Symbol kAsciiSymbols[] = {
+    {U'_', 1, {{{0, 7, 8, 8}}}},
+    {U'-', 1, {{{1, 4, 7, 5}}}},
+    {U'|', 1, {{{3, 0, 5, 8}}}},
+    {U'\'', 1, {{{3, 0, 5, 3}}}},
+    {U'.', 1, {{{3, 6, 5, 7}}}},
+};
+
+struct SymbolList {
+  const Symbol* symbols;
+  size_t count;
+};
+
+SymbolList SymbolsOf(SymbolSet set) {
+  switch (set) {
+    case SymbolSet::kBlocks: return {kBlockSymbols, std::size(kBlockSymbols)};
+    case SymbolSet::kHalves: return {kHalfSymbols, std::size(kHalfSymbols)};
+    case SymbolSet::kAscii: return {kAsciiSymbols, std::size(kAsciiSymbols)};
+  }
+  return {kBlockSymbols, std::size(kBlockSymbols)};
+}
+
 // For each of `count` cells' parts along a side of `length` page pixels,
 // the page pixels [first, last) whose centres lie in it; where none does
 // (more parts than pixels), the one under the part's centre.
@@ -149,49 +172,29 @@ SymbolCell Choose(const CellCounts& counts, const Symbol* symbols, size_t symbol
 
 }  // namespace
 
-// The columns [first, last) of each page row that differ between two
-// pages; first == last where the row is the same.
-std::vector<Span> Differences(const Page& page, const Page& before) {
-  std::vector<Span> rows(kScreenHeight, Span{0, 0});
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* now = page.data() + static_cast<size_t>(y) * kScreenWidth;
-    const uint8_t* then = before.data() + static_cast<size_t>(y) * kScreenWidth;
-    if (std::equal(now, now + kScreenWidth, then)) continue;
-    int first = 0;
-    while (now[first] == then[first]) ++first;
-    int last = kScreenWidth;
-    while (now[last - 1] == then[last - 1]) --last;
-    rows[static_cast<size_t>(y)] = {first, last};
-  }
-  return rows;
-}
-
-void ChooseSymbols(const Page& page, const Page* before, int columns, int rows, SymbolSet set,
+void ChooseSymbols(const Page& page, const Changes* changed, int columns, int rows, SymbolSet set,
                    std::vector<SymbolCell>& cells) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
   const size_t count = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-  if (cells.size() != count) before = nullptr;
-  std::vector<Span> differences;
-  if (before != nullptr) differences = Differences(page, *before);
+  if (cells.size() != count || (changed != nullptr && changed->all())) changed = nullptr;
   const std::vector<Span> across = PartSpans(columns, kScreenWidth);
   const std::vector<Span> down = PartSpans(rows, kScreenHeight);
-  const Symbol* symbols = set == SymbolSet::kBlocks ? kBlockSymbols : kHalfSymbols;
-  const size_t symbolCount = set == SymbolSet::kBlocks ? std::size(kBlockSymbols) : std::size(kHalfSymbols);
+  const auto [symbols, symbolCount] = SymbolsOf(set);
   cells.resize(count);
   CellCounts counts;
   for (int row = 0; row < rows; ++row) {
     // The columns of the page that changed in this row of cells.
     int changedLeft = 0;
     int changedRight = kScreenWidth;
-    if (before != nullptr) {
+    if (changed != nullptr) {
       changedLeft = kScreenWidth;
       changedRight = 0;
       for (int y = down[static_cast<size_t>(row) * kParts].first; y < down[static_cast<size_t>(row) * kParts + kParts - 1].last; ++y) {
-        const Span& changed = differences[static_cast<size_t>(y)];
-        if (changed.first == changed.last) continue;
-        changedLeft = std::min(changedLeft, changed.first);
-        changedRight = std::max(changedRight, changed.last);
+        const ColumnSpan& span = changed->rows[static_cast<size_t>(y)];
+        if (span.empty()) continue;
+        changedLeft = std::min(changedLeft, span.first);
+        changedRight = std::max(changedRight, span.last + 1);
       }
     }
     for (int column = 0; column < columns; ++column) {

@@ -10,13 +10,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 
 namespace platform {
 
-// The symbols that may be used: all the block elements, or the halves alone
-// (the fonts of the Linux console have few others).
-enum class SymbolSet { kBlocks, kHalves };
+// The symbols that may be used: all the block elements, the halves alone
+// (the fonts of the Linux console have few others), or a few ASCII
+// characters whose ink lies in the same place in every font (a locale that
+// is not UTF-8 has no block elements).
+enum class SymbolSet { kBlocks, kHalves, kAscii };
 
 // One cell: a symbol and its colour indices; the background shows where the
 // symbol has no ink. A cell of one colour is a space in it.
@@ -28,10 +31,10 @@ struct SymbolCell {
 };
 
 // Cuts the page into `columns` x `rows` cells (each at least 1) and chooses
-// each one's symbol; `cells` becomes the grid, row by row. Where `before` is
-// given, `cells` holds the grid of that page, of the same size and set, and
-// only the cells over pixels that differ from it are chosen again.
-void ChooseSymbols(const Page& page, const Page* before, int columns, int rows, SymbolSet set,
+// each one's symbol; `cells` becomes the grid, row by row. Where `changed` is
+// given, `cells` holds the grid of the page before it, of the same size and
+// set, and only the cells over pixels that changed are chosen again.
+void ChooseSymbols(const Page& page, const Changes* changed, int columns, int rows, SymbolSet set,
                    std::vector<SymbolCell>& cells);
 
 }  // namespace platform

@@ -38,6 +38,10 @@ uint8_t ControlCode(const SDL_Keysym& key) {
 
 bool IsEnter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
 
+bool IsScreenshotKey(const SDL_Keysym& key) {
+  return key.scancode == SDL_SCANCODE_PRINTSCREEN || (key.scancode == SDL_SCANCODE_F5 && (key.mod & KMOD_CTRL) != 0);
+}
+
 }  // namespace
 
 KeyPress TranslateKeyDown(const SDL_Keysym& key, bool repeat) {
@@ -46,7 +50,7 @@ KeyPress TranslateKeyDown(const SDL_Keysym& key, bool repeat) {
     if (!repeat) press.command = WindowCommand::kToggleFullScreen;
     return press;
   }
-  if (key.scancode == SDL_SCANCODE_PRINTSCREEN) {
+  if (IsScreenshotKey(key)) {
     if (!repeat) press.command = WindowCommand::kSaveScreenshot;
     return press;
   }

@@ -62,7 +62,9 @@ struct KeyPress {
 };
 
 // The codes or the command of a key event; `repeat` for a key held down.
-// Commands do not repeat.
+// Commands do not repeat. Alt+Enter toggles full screen; PrintScreen and
+// Ctrl+F5 (for desktops that take PrintScreen for themselves) save a
+// screenshot.
 KeyPress TranslateKeyDown(const SDL_Keysym& key, bool repeat);
 
 // The codes of a text event (UTF-8): its printable ASCII characters, each as

@@ -2,6 +2,8 @@
 // What the window screen needs of Xlib itself, below SDL: kept apart so that
 // Xlib's macros (None, Status, Bool, ...) reach no other file.
 
+struct SDL_Window;
+
 namespace platform {
 
 // From now on, a connection to the X server that breaks (the server ended
@@ -19,5 +21,12 @@ void EndOnLostXConnection();
 // before SDL opens its connections: it keeps the handler it finds and hands
 // errors on to it, and puts it back only as it closes them.
 void LetPassWakeupsToClosedWindows();
+
+// Whether the window can be made full screen: on X11, where a window manager
+// runs that says it grants it (_NET_WM_STATE_FULLSCREEN among what it
+// supports); on other displays, always. Without one, SDL would take the
+// window for full screen while it stays as it was, and draw into it as if it
+// had the whole screen.
+bool FullScreenGranted(SDL_Window* window);
 
 }  // namespace platform

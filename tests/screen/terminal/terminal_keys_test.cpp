@@ -27,9 +27,7 @@ struct KeyCase {
 // Feeds the reads in order; after a silence, and at the end where a
 // sequence is still open, the decoder is told that the wait is over, as the
 // screen does.
-std::string Decode(const std::vector<std::string>& reads) {
-  TerminalKeys keys;
-  std::string codes;
+void Feed(TerminalKeys& keys, const std::vector<std::string>& reads, std::string& codes) {
   for (const std::string& read : reads) {
     if (read == kSilence) {
       EXPECT_TRUE(keys.Waiting()) << "a silence that nothing waits for";
@@ -39,6 +37,12 @@ std::string Decode(const std::vector<std::string>& reads) {
     }
   }
   if (keys.Waiting()) keys.Expire(codes);
+}
+
+std::string Decode(const std::vector<std::string>& reads) {
+  TerminalKeys keys;
+  std::string codes;
+  Feed(keys, reads, codes);
   return codes;
 }
 
@@ -61,7 +65,7 @@ TEST(TerminalKeys, PlainBytesAreTheirKeys) {
       {"Tab", {"\t"}, "\t"},
       {"Backspace as DEL", {"\x7f"}, "\b"},
       {"Backspace as Ctrl+H", {"\b"}, "\b"},
-      {"Ctrl+A and Ctrl+Z", {"\x01\x1a"}, "\x01\x1a"},
+      {"Ctrl+A and Ctrl+Y", {"\x01\x19"}, "\x01\x19"},
       {"Ctrl+C is Escape", {"\x03"}, "\x1b"},
       {"NUL would start an extended key: none", {std::string("1\0" "2", 3)}, "12"},
       {"Ctrl with \\ ] ^ _: none", {"\x1c\x1d\x1e\x1f"}, ""},
@@ -180,6 +184,62 @@ TEST(TerminalKeys, UnknownAndCutOffSequencesAreDroppedWhole) {
       {"ESC [ [, then an arrow", {"\x1b[[\x1b[A"}, Ext(72)},
       {"ESC [ 2, then a byte beyond ASCII", {"\x1b[2\xc3\xa9" "3"}, "3"},
   });
+}
+
+TEST(TerminalKeys, CtrlZIsNoKeyButAsksToSuspend) {
+  struct SuspendCase {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string codes;
+    bool suspend;
+  };
+  const SuspendCase cases[] = {
+      {"Ctrl+Z alone", {"\x1a"}, "", true},
+      {"keys around it stay keys", {"1\x1a" "2"}, "12", true},
+      {"after ESC: Ctrl+Z still", {"\x1b\x1a"}, "", true},
+      {"Ctrl+Y is a key", {"\x19"}, "\x19", false},
+  };
+  for (const SuspendCase& c : cases) {
+    TerminalKeys keys;
+    std::string codes;
+    Feed(keys, c.reads, codes);
+    EXPECT_EQ(Printable(codes), Printable(c.codes)) << c.name;
+    EXPECT_EQ(keys.TakeSuspend(), c.suspend) << c.name;
+    EXPECT_FALSE(keys.TakeSuspend()) << c.name << ": taken once";
+  }
+}
+
+TEST(TerminalKeys, TheTerminalsAnswersAreNotedAndAreNoKeys) {
+  struct AnswerCase {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string codes;
+    TerminalKeys::Answers answers;  // attributes, sixel, sixelWidth, sixelHeight
+  };
+  const AnswerCase cases[] = {
+      {"xterm -ti vt340: sixel", {"\x1b[?63;1;2;4;6;9;15;22c"}, "", {true, true, 0, 0}},
+      {"xterm: none", {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}, "", {true, false, 0, 0}},
+      {"tmux", {"\x1b[?1;2c"}, "", {true, false, 0, 0}},
+      // A class of 4 is no attribute.
+      {"VT132", {"\x1b[?4;2c"}, "", {true, false, 0, 0}},
+      {"the sixel limit, then the attributes, keys around them",
+       {"1\x1b[?2;0;1000;920S\x1b[?63;4c" "2"}, "12", {true, true, 1000, 920}},
+      {"split across reads", {"\x1b[?2;0;10", "24;768S\x1b[?6", "2;4c"}, "", {true, true, 1024, 768}},
+      {"a limit that failed", {"\x1b[?2;3;0;0S"}, "", {false, false, 0, 0}},
+      {"a limit of another item", {"\x1b[?1;0;256S"}, "", {false, false, 0, 0}},
+      {"the longest attributes still read",
+       {"\x1b[?65;1;2;3;4;6;7;8;9;12;15;16;17;18;19;21;22;23;24;25;28;29;42c" "3"}, "3", {true, true, 0, 0}},
+  };
+  for (const AnswerCase& c : cases) {
+    TerminalKeys keys;
+    std::string codes;
+    Feed(keys, c.reads, codes);
+    EXPECT_EQ(Printable(codes), Printable(c.codes)) << c.name;
+    const TerminalKeys::Answers& got = keys.answers();
+    EXPECT_EQ(std::vector<int>({got.attributes, got.sixel, got.sixelWidth, got.sixelHeight}),
+              std::vector<int>({c.answers.attributes, c.answers.sixel, c.answers.sixelWidth, c.answers.sixelHeight}))
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 #include "platform/screen/terminal/terminal_picture.h"
 #include "tests/support/png_read.h"
@@ -20,6 +21,7 @@ using platform::FitPicture;
 using platform::PictureCells;
 using platform::PictureColours;
 using platform::PictureKind;
+using platform::TerminalKeys;
 using platform::TerminalMode;
 using platform::TerminalPicture;
 using platform::TerminalSize;
@@ -57,6 +59,33 @@ TEST(TerminalPicture, FitsTheLargest4By3PictureCentred) {
               std::vector<int>({c.cells.column, c.cells.row, c.cells.columns, c.cells.rows, c.cells.cellWidth,
                                 c.cells.cellHeight}))
         << c.name;
+  }
+}
+
+TEST(TerminalPicture, FitsWithinTheLargestImageTheTerminalDraws) {
+  struct LimitCase {
+    const char* name;
+    TerminalSize size;
+    platform::PixelSize most;
+    PictureCells cells;
+  };
+  const LimitCase cases[] = {
+      // xterm at 1010 x 800 pixels, cells of 6 x 13 (the picture would be
+      // 167 columns, 1002 pixels wide): 166 columns, 996 pixels.
+      {"a little too wide", {168, 61, 1008, 793}, {1000, 1000}, {1, 1, 166, 57, 6, 13}},
+      {"far too large: 1000 x 920 pixels at most", {240, 80, 2400, 1600}, {1000, 920}, {70, 20, 100, 38, 10, 20}},
+      {"within it: as without", {81, 31, 648, 496}, {1000, 1000}, {0, 0, 80, 30, 8, 16}},
+      {"smaller than a cell: one cell", {80, 25, 640, 400}, {4, 4}, {39, 11, 1, 1, 8, 16}},
+  };
+  for (const LimitCase& c : cases) {
+    const PictureCells cells = FitPicture(c.size, true, c.most);
+    EXPECT_EQ(std::vector<int>({cells.column, cells.row, cells.columns, cells.rows, cells.cellWidth,
+                                cells.cellHeight}),
+              std::vector<int>({c.cells.column, c.cells.row, c.cells.columns, c.cells.rows, c.cells.cellWidth,
+                                c.cells.cellHeight}))
+        << c.name;
+    EXPECT_LE(cells.columns * cells.cellWidth, std::max(c.most.width, cells.cellWidth)) << c.name;
+    EXPECT_LE(cells.rows * cells.cellHeight, std::max(c.most.height, cells.cellHeight)) << c.name;
   }
 }
 
@@ -110,6 +139,44 @@ TEST(TerminalPicture, TakesTheBestKindTheDescriptionNamesOrTheOneAskedFor) {
   }
 }
 
+TEST(TerminalPicture, TheTerminalsAnswersSettleWhatTheDescriptionDoesNot) {
+  struct AnswerCase {
+    const char* name;
+    std::vector<std::string> environment;
+    TerminalMode mode;
+    bool asks;  // whether the terminal is asked at all
+    TerminalKeys::Answers answers;
+    PictureKind kind;
+  };
+  const TerminalKeys::Answers kNone;
+  const TerminalKeys::Answers kSixel = {true, true, 0, 0};
+  const TerminalKeys::Answers kNoSixel = {true, false, 0, 0};
+  const AnswerCase cases[] = {
+      {"xterm -ti vt340", {"TERM=xterm"}, TerminalMode::kAuto, true, kSixel, PictureKind::kSixel},
+      {"xterm", {"TERM=xterm"}, TerminalMode::kAuto, true, kNoSixel, PictureKind::kSymbols},
+      {"no answer", {"TERM=xterm"}, TerminalMode::kAuto, true, kNone, PictureKind::kSymbols},
+      {"kitty, by its description", {"TERM=xterm-kitty"}, TerminalMode::kAuto, false, kNone, PictureKind::kKitty},
+      {"foot, for its largest image", {"TERM=foot"}, TerminalMode::kAuto, true, kSixel, PictureKind::kSixel},
+      {"asked for: sixel whatever it says", {"TERM=xterm"}, TerminalMode::kSixel, true, kNone, PictureKind::kSixel},
+      {"asked for: symbols", {"TERM=xterm"}, TerminalMode::kSymbols, false, kSixel, PictureKind::kSymbols},
+      // tmux passes on sixel only where it says it has it.
+      {"tmux with sixel", {"TERM=tmux-256color", "TMUX=/tmp/s,1,0"}, TerminalMode::kSixel, true, kSixel,
+       PictureKind::kSixel},
+      {"tmux without", {"TERM=tmux-256color", "TMUX=/tmp/s,1,0"}, TerminalMode::kSixel, true, kNoSixel,
+       PictureKind::kSymbols},
+      {"screen, no answer", {"TERM=screen"}, TerminalMode::kSixel, true, kNone, PictureKind::kSymbols},
+      {"kitty in tmux", {"TERM=xterm-kitty", "TMUX=/tmp/s,1,0"}, TerminalMode::kAuto, true, kNoSixel,
+       PictureKind::kSymbols},
+  };
+  for (const AnswerCase& c : cases) {
+    Environment environment(c.environment);
+    TerminalPicture picture(c.mode, environment.get());
+    EXPECT_EQ(picture.WantsAnswers(), c.asks) << c.name;
+    if (picture.WantsAnswers()) picture.TakeAnswers(c.answers);
+    EXPECT_EQ(picture.kind(), c.kind) << c.name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The sequences
 
@@ -127,6 +194,19 @@ struct TestPage {
 
   std::unique_ptr<platform::Page> page = std::make_unique<platform::Page>();
   platform::Palette palette = platform::kStandardPalette;
+};
+
+// The pages as the graphics service shows them: each drawn with what
+// changed since the page shown before.
+class Shown {
+ public:
+  void Draw(TerminalPicture& picture, const TestPage& test, std::string& out) {
+    const platform::Changes& changed = pages_->Show(*test.page, test.palette);
+    picture.Draw(pages_->now(), test.palette, changed, out);
+  }
+
+ private:
+  std::unique_ptr<platform::ShownPages> pages_ = std::make_unique<platform::ShownPages>();
 };
 
 int Count(const std::string& text, const std::regex& pattern) {
@@ -164,7 +244,7 @@ TEST(TerminalPicture, SymbolsCarryTheColoursTheTerminalShows) {
     TerminalPicture picture(TerminalMode::kAuto, environment.get());
     picture.Fit({80, 25, 0, 0});
     std::string out;
-    picture.Draw(*test.page, test.palette, out);
+    Shown().Draw(picture, test, out);
     EXPECT_TRUE(std::regex_search(out, std::regex(c.lightBlue))) << out.substr(0, 400);
     // Each row is placed, and drawn from reset attributes.
     EXPECT_EQ(RowsMovedTo(out).size(), 25u);
@@ -177,13 +257,14 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
   TerminalPicture picture(TerminalMode::kAuto, environment.get());
   picture.Fit({80, 25, 0, 0});
   TestPage test;
+  Shown shown;
   std::string out;
-  picture.Draw(*test.page, test.palette, out);
+  shown.Draw(picture, test, out);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u) << "the first frame clears the terminal";
   EXPECT_EQ(RowsMovedTo(out).size(), 25u);
 
   out.clear();
-  picture.Draw(*test.page, test.palette, out);
+  shown.Draw(picture, test, out);
   EXPECT_EQ(out, "") << "the same page again";
 
   // A dark blue square in rows 100 to 139 of the page: terminal rows 8 to
@@ -193,7 +274,7 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
     for (int x = 300; x < 340; ++x) test.Set(x, y, 1);
   }
   out.clear();
-  picture.Draw(*test.page, test.palette, out);
+  shown.Draw(picture, test, out);
   const std::vector<int> changed = RowsMovedTo(out);
   for (const int row : {8, 9, 10}) EXPECT_NE(std::find(changed.begin(), changed.end(), row), changed.end()) << row;
   for (const int row : changed) {
@@ -205,7 +286,7 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
   // Another palette is another picture: white is in every row.
   test.palette[15] = test.palette[14];
   out.clear();
-  picture.Draw(*test.page, test.palette, out);
+  shown.Draw(picture, test, out);
   EXPECT_EQ(RowsMovedTo(out).size(), 25u);
 
   // Refitted: cleared and drawn whole, at the new place.
@@ -259,7 +340,7 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   TerminalPicture sixel(TerminalMode::kSixel, environment.get());
   sixel.Fit(size);
   std::string out;
-  sixel.Draw(*test.page, test.palette, out);
+  Shown().Draw(sixel, test, out);
   std::smatch match;
   ASSERT_TRUE(std::regex_search(out, match, std::regex("\x1b\\[1;1H\x1bP[0-9;]*q\"1;1;([0-9]+);([0-9]+)")))
       << out.substr(0, 200);
@@ -271,7 +352,7 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   TerminalPicture kitty(TerminalMode::kKitty, environment.get());
   kitty.Fit(size);
   out.clear();
-  kitty.Draw(*test.page, test.palette, out);
+  Shown().Draw(kitty, test, out);
   ASSERT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\\x1b_Ga=T,f=100,c=80,r=30,C=1,q=2,m="), std::string::npos);
   std::string data;
   const std::regex piece("\x1b_G(?:a=T[^;]*,)?m=([01]);([A-Za-z0-9+/=]*)\x1b\\\\");
@@ -290,12 +371,110 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   TerminalPicture iterm(TerminalMode::kIterm, environment.get());
   iterm.Fit(size);
   out.clear();
-  iterm.Draw(*test.page, test.palette, out);
+  Shown().Draw(iterm, test, out);
   ASSERT_TRUE(std::regex_search(
       out, match, std::regex("\x1b\\]1337;File=inline=1;size=[0-9]+;width=80;height=30;preserveAspectRatio=0:"
                              "([A-Za-z0-9+/=]+)\x07")));
   ExpectPngOfThePage(FromBase64(match[1]), test);
   EXPECT_EQ(iterm.Erase(), "");
+}
+
+TEST(TerminalPicture, ASixelImageKeepsWithinTheLargestTheTerminalDraws) {
+  Environment environment({"TERM=xterm"});
+  const TestPage test;
+  TerminalPicture sixel(TerminalMode::kAuto, environment.get());
+  sixel.TakeAnswers({true, true, 1000, 920});
+  // 12-point cells of 9 x 20 at 120 x 40: 1044 x 780 pixels without a limit.
+  sixel.Fit({120, 40, 1080, 800});
+  std::string out;
+  Shown().Draw(sixel, test, out);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(out, match, std::regex("\x1bP[0-9;]*q\"1;1;([0-9]+);([0-9]+)"))) << out.substr(0, 80);
+  EXPECT_EQ(match[1], "999");
+  EXPECT_EQ(match[2], "740");
+}
+
+// The text of `out` with the escape sequences taken out.
+std::string Text(const std::string& out) { return std::regex_replace(out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), ""); }
+
+TEST(TerminalPicture, TheCaptionGoesUnderThePictureWhereARowIsFree) {
+  const std::string kCaption = "joint 3 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp \u00B7 Esc quit";
+  struct CaptionCase {
+    const char* name;
+    std::vector<std::string> environment;
+    TerminalSize size;
+    std::string shown;  // the caption as the terminal gets it; none where empty
+    int row;            // from 1
+  };
+  const CaptionCase cases[] = {
+      // 50 x 40: the picture takes rows 11 to 29.
+      {"a free row", {"LANG=C.UTF-8"}, {50, 40, 0, 0},
+       "joint 3 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp", 30},
+      // 80 x 60: rows 16 to 45.
+      {"wide enough for all", {"LANG=C.UTF-8"}, {80, 60, 0, 0}, kCaption, 46},
+      {"no free row", {"LANG=C.UTF-8"}, {80, 25, 0, 0}, "", 0},
+      {"LC_ALL=C: ASCII", {"LC_ALL=C", "LANG=C.UTF-8"}, {80, 60, 0, 0},
+       "joint 3 | 1 2 3 select | <- -> turn | Space clamp | Esc quit", 46},
+      {"no locale: ASCII", {}, {80, 60, 0, 0}, "joint 3 | 1 2 3 select | <- -> turn | Space clamp | Esc quit", 46},
+      // 6 x 60: rows 30 and 31.
+      {"narrower than its first part: what fits", {"LANG=C.UTF-8"}, {6, 60, 0, 0}, "joint", 32},
+  };
+  const TestPage test;
+  for (const CaptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Environment environment(c.environment);
+    TerminalPicture picture(TerminalMode::kSymbols, environment.get());
+    picture.Fit(c.size);
+    std::string out;
+    picture.SetCaption(kCaption, out);
+    EXPECT_EQ(out, "") << "drawn with the first frame";
+    Shown shown;
+    shown.Draw(picture, test, out);
+    const std::string text = Text(out);
+    if (c.shown.empty()) {
+      EXPECT_EQ(text.find("joint"), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text.substr(text.size() - std::min<size_t>(text.size(), 100));
+    EXPECT_NE(out.find("\x1b[" + std::to_string(c.row) + ";"), std::string::npos);
+    // Another caption: its row alone, erased and written again.
+    out.clear();
+    picture.SetCaption("j 1", out);
+    EXPECT_EQ(RowsMovedTo(out), std::vector<int>({c.row, c.row}));
+    EXPECT_NE(out.find("\x1b[2K"), std::string::npos);
+    EXPECT_EQ(Text(out), "j 1");
+  }
+}
+
+TEST(TerminalPicture, WhereTheLocaleIsNotUtf8EverythingIsAscii) {
+  TestPage test;
+  // Thin lines through the middle of cells, which ASCII shows: across (page
+  // rows 204 and 205, the middle of terminal row 17 of 30) and down (page
+  // columns 403 and 404, the middle of column 50 of 80).
+  for (int x = 140; x < 640; ++x) {
+    for (int y = 204; y < 206; ++y) test.Set(x, y, 4);
+  }
+  for (int y = 20; y < 350; ++y) {
+    for (int x = 403; x < 405; ++x) test.Set(x, y, 4);
+  }
+  Environment environment({"TERM=xterm-256color", "LC_CTYPE=POSIX"});
+  TerminalPicture picture(TerminalMode::kAuto, environment.get());
+  EXPECT_FALSE(picture.utf8());
+  picture.Fit({80, 40, 0, 0});
+  const auto beyondAscii = [](const std::string& text) {
+    return std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  };
+  std::string out;
+  Shown shown;
+  shown.Draw(picture, test, out);
+  EXPECT_EQ(beyondAscii(out), 0);
+  const std::string text = Text(out);
+  EXPECT_GE(std::count(text.begin(), text.end(), '-'), 40) << "the line across";
+  EXPECT_GE(std::count(text.begin(), text.end(), '|'), 20) << "the line down";
+  out.clear();
+  picture.SetCaption("joint 2 \u00B7 \u2190 \u2192 turn \u00B7 \u2603", out);
+  EXPECT_EQ(beyondAscii(out), 0);
+  EXPECT_EQ(Text(out), "joint 2 | <- -> turn | ?");
 }
 
 }  // namespace

@@ -60,6 +60,12 @@ TEST(TerminalSymbols, EdgesTakeTheSymbolThatMatchesThem) {
        {U'\u258C', 1, 9}},
       {"halves only: the lower right quadrant as the lower half", 12, 21, 640, 350, SymbolSet::kHalves,
        {U'\u2584', 1, 9}},
+      // Each part of a cell of 8 x 14 is 1 x 1.75 pixels.
+      {"ASCII: a line along the bottom", 0, 26, 640, 28, SymbolSet::kAscii, {U'_', 1, 9}},
+      {"ASCII: a line through the middle", 0, 21, 640, 23, SymbolSet::kAscii, {U'-', 1, 9}},
+      {"ASCII: a line down the middle", 11, 0, 13, 350, SymbolSet::kAscii, {U'|', 1, 9}},
+      {"ASCII: the upper three sevenths in another colour: a mark at the top", 0, 20, 640, 350,
+       SymbolSet::kAscii, {U'\'', 9, 1}},
   };
   for (const EdgeCase& c : cases) {
     auto page = Flat(9);
@@ -152,14 +158,22 @@ TEST(TerminalSymbols, ChoosingWhereThePageChangedGivesWhatChoosingAllGives) {
     Fill(*after, 639, 349, 640, 350, 4);
     Fill(*after, 200, 100, 330, 180, 14);
     Fill(*after, 0, 200, 640, 201, 12);
-    ChooseSymbols(*after, before.get(), size.columns, size.rows, SymbolSet::kBlocks, cells);
+    platform::Changes changed;
+    changed.first = false;
+    platform::FindChanges(*before, *after, changed);
+    ChooseSymbols(*after, &changed, size.columns, size.rows, SymbolSet::kBlocks, cells);
     std::vector<SymbolCell> all;
     ChooseSymbols(*after, nullptr, size.columns, size.rows, SymbolSet::kBlocks, all);
     EXPECT_TRUE(cells == all);
     // Other sizes than the cells held: all chosen anew.
     std::vector<SymbolCell> other(7);
-    ChooseSymbols(*after, before.get(), size.columns, size.rows, SymbolSet::kBlocks, other);
+    ChooseSymbols(*after, &changed, size.columns, size.rows, SymbolSet::kBlocks, other);
     EXPECT_TRUE(other == all);
+    // Every pixel counted as changed (a new palette): all chosen anew.
+    std::vector<SymbolCell> stale(cells.size());
+    changed.paletteChanged = true;
+    ChooseSymbols(*after, &changed, size.columns, size.rows, SymbolSet::kBlocks, stale);
+    EXPECT_TRUE(stale == all);
   }
 }
 

@@ -29,6 +29,7 @@
 #include "platform/screen/terminal/terminal_picture.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
+#include "tests/support/waiting.h"
 
 namespace {
 
@@ -67,21 +68,6 @@ ToolResult RunTool(const std::vector<std::string>& argv, const std::string& inpu
   return RunCommand(argv, options);
 }
 
-// Whether `done` holds within `timeout`, asked every 20 ms.
-bool Eventually(const std::function<bool()>& done, Clock::duration timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
 // ---------------------------------------------------------------------------
 // A pane's screen as capture-pane -e prints it
 
@@ -102,8 +88,13 @@ struct Cell {
 using Screen = std::vector<std::vector<Cell>>;
 
 // The cells of each line, colours applied as the SGR sequences set them.
+// tmux writes only what changes from one cell to the next, from the end of a
+// line to the start of the next one too.
 Screen ParseCapture(const std::string& text) {
   Screen screen;
+  Colour foreground;
+  Colour background;
+  bool reverse = false;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -111,9 +102,6 @@ Screen ParseCapture(const std::string& text) {
     const std::string line = text.substr(start, end - start);
     start = end + 1;
     std::vector<Cell> cells;
-    Colour foreground;
-    Colour background;
-    bool reverse = false;
     for (size_t i = 0; i < line.size();) {
       if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
         const size_t final = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
@@ -195,9 +183,10 @@ bool SolidColour(const Cell& cell, Colour& colour) {
   return false;
 }
 
-// Whether a cell is part of a picture: coloured, or a symbol.
+// Whether a cell is part of a picture: coloured, or a block symbol. The
+// words under the picture are neither.
 bool Drawn(const Cell& cell) {
-  return cell.character != " " || cell.background.kind != Colour::kDefault;
+  return cell.background.kind != Colour::kDefault || cell.character.rfind("\xe2\x96", 0) == 0;
 }
 
 struct Bounds {
@@ -240,6 +229,10 @@ struct PaneOptions {
   bool inputFromOther = false;
   bool outputToOther = false;
   bool ignoreHangUp = false;  // the script outlives its terminal
+  // The script typed into an interactive shell with job control, as a user
+  // starts armsim, rather than run as the pane's own program (whose process
+  // group no signal can stop).
+  bool fromAShell = false;
 };
 
 class ArmsimInTmux {
@@ -256,16 +249,22 @@ class ArmsimInTmux {
     for (const std::string& setting : options.settings) script += "export '" + setting + "'\n";
     script += "'" + std::string(ARMSIM_BINARY) + "' <" + (options.inputFromOther ? "\"$other\"" : "/dev/tty") +
               " >" + (options.outputToOther ? "\"$other\"" : "/dev/tty") + " 2>errors.txt &\n";
+    // Then it waits for its terminal to go, which ends the read, even where
+    // it ignores hang-ups.
     script += "echo $! > pid.txt\nwait $!\necho $? > status.txt\nstty -g > after.txt\nprintf 'after\\n'\n"
-              "exec sleep 600\n";
+              "exec cat > /dev/null\n";
     WriteFile(folder_ + "/run.sh", script);
+    const std::string run = "sh " + folder_ + "/run.sh";
     started_ = Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
-                     "-y", std::to_string(options.rows), "sh " + folder_ + "/run.sh"})
+                     "-y", std::to_string(options.rows), options.fromAShell ? "env ENV= PS1='$ ' sh -i" : run})
                    .status == 0;
+    if (started_ && options.fromAShell) started_ = SendKeys({run, "Enter"});
     if (started_ && (options.inputFromOther || options.outputToOther)) {
+      // It notes its process, which a test that closes the window but not
+      // the process (hang-ups ignored) leaves for the destructor to end.
       started_ = Tmux({"new-window", "-d", "-t", "armsim", "-n", "other",
-                       "tty > " + folder_ + "/other-tty.txt.new && mv " + folder_ + "/other-tty.txt.new " + folder_ +
-                           "/other-tty.txt && exec sleep 600"})
+                       "echo $$ > " + folder_ + "/other.pid && tty > " + folder_ + "/other-tty.txt.new && mv " +
+                           folder_ + "/other-tty.txt.new " + folder_ + "/other-tty.txt && exec sleep 600"})
                      .status == 0;
     }
   }
@@ -274,6 +273,8 @@ class ArmsimInTmux {
     Tmux({"kill-server"});
     const std::string pid = Trimmed(ReadFile(folder_ + "/pid.txt"));
     if (!pid.empty() && Trimmed(ReadFile(folder_ + "/status.txt")).empty()) kill(std::stoi(pid), SIGKILL);
+    const std::string other = Trimmed(ReadFile(folder_ + "/other.pid"));
+    if (!other.empty()) kill(std::stoi(other), SIGKILL);
     fs::remove_all(folder_);
   }
 
@@ -334,6 +335,20 @@ class ArmsimInTmux {
   // once the terminal is given back.
   std::string Mode() const {
     return Trimmed(Tmux({"display-message", "-p", "-t", "armsim:0", "#{alternate_on} #{cursor_flag}"}).output);
+  }
+
+  // The pane's terminal settings now, as stty -g reads them.
+  std::string SettingsNow() const {
+    const std::string tty = Trimmed(Tmux({"display-message", "-p", "-t", "armsim:0", "#{pane_tty}"}).output);
+    return Trimmed(RunTool({"stty", "-g", "-F", tty}).output);
+  }
+
+  // Whether armsim is stopped, as its process state says.
+  bool Stopped() const {
+    const std::vector<std::string> stat = ReadLines("/proc/" + std::to_string(Pid()) + "/stat");
+    if (stat.empty()) return false;
+    const size_t close = stat[0].rfind(')');
+    return close != std::string::npos && stat[0].compare(close, 3, ") T") == 0;
   }
 
   Screen Capture(const std::string& pane = "armsim:0") const {
@@ -403,6 +418,36 @@ TEST(Terminal, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
   fs::remove_all(folder);
 }
 
+// A session typed in the terminal, kept as its keys, plays back to the same
+// frames in the terminal and headless.
+TEST(Terminal, ATypedSessionPlaysBackToItsFramesInTheTerminalAndHeadless) {
+  ArmsimInTmux typed({80, 25, {"ARMSIM_RECORD=rec", "ARMSIM_RECORD_KEYS=typed.keys"}});
+  ASSERT_TRUE(typed.started());
+  ASSERT_TRUE(typed.WaitForStart()) << typed.Errors();
+  ASSERT_TRUE(typed.SendKeys({"2", "Right", "Right", "Space", "1", "Left", "F2", "3", "Right", "Escape"}));
+  ASSERT_EQ(typed.WaitForStatus(), 0) << typed.Errors();
+  const std::string keys = typed.folder() + "/typed.keys";
+  const std::vector<std::string> frames = typed.Frames();
+  ASSERT_EQ(frames.size(), 7u);
+
+  ArmsimInTmux played({80, 25, {"ARMSIM_RECORD=rec", "ARMSIM_PLAY=" + keys}});
+  ASSERT_TRUE(played.started());
+  ASSERT_EQ(played.WaitForStatus(), 0) << played.Errors();
+  const std::string folder = MakeTempFolder();
+  const RunResult headless =
+      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_PLAY", keys}, {"ARMSIM_RECORD", folder + "/rec"}}, "");
+  ASSERT_EQ(headless.status, 0) << headless.errors;
+  EXPECT_EQ(played.Frames(), frames);
+  EXPECT_EQ(ReadLines(folder + "/rec/frames.tsv"), frames);
+  for (size_t frame = 1; frame <= frames.size(); ++frame) {
+    const std::string want = ReadFile(FramePath(typed.folder(), frame));
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(ReadFile(FramePath(played.folder(), frame)) == want) << "frame " << frame;
+    EXPECT_TRUE(ReadFile(FramePath(folder, frame)) == want) << "frame " << frame;
+  }
+  fs::remove_all(folder);
+}
+
 struct ColourCase {
   const char* name;
   std::vector<std::string> settings;
@@ -457,6 +502,57 @@ TEST(Terminal, ShowsThePictureInColourCellsAndRefitsItWhenResized) {
     Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == taller; }, kScreenTimeout);
     EXPECT_EQ(Describe(DrawnBounds(screen)), Describe(taller));
 
+    ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+    EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  }
+}
+
+// The characters of a row of the pane, as text.
+std::string RowText(const Screen& screen, size_t row) {
+  std::string text;
+  if (row < screen.size()) {
+    for (const Cell& cell : screen[row]) text += cell.character;
+  }
+  text = Trimmed(text);
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+TEST(Terminal, KeyHintsUnderThePictureNameTheSelectedJoint) {
+  struct HintCase {
+    const char* name;
+    std::vector<std::string> settings;
+    const char* start;      // the hints at the start (and a 1 or 2 typed
+                            // into the terminal's answers would change them)
+    const char* afterOne;   // once 1 is typed
+    bool ascii;             // nothing but ASCII on the pane
+  };
+  const HintCase cases[] = {
+      {"UTF-8", {"ARMSIM_VIDEO=terminal"}, "joint 3 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp",
+       "joint 1 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp", false},
+      {"LC_ALL=C", {"ARMSIM_VIDEO=terminal", "LC_ALL=C"}, "joint 3 | 1 2 3 select | <- -> turn | Space clamp",
+       "joint 1 | 1 2 3 select | <- -> turn | Space clamp", true},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 50 x 40: the picture takes rows 10 to 28, the hints row 29.
+    ArmsimInTmux armsim({50, 40, c.settings});
+    ASSERT_TRUE(armsim.started());
+    ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+    const Bounds picture = Expected(platform::FitPicture({50, 40, 0, 0}, false));
+    ASSERT_EQ(picture.bottom, 28);
+    Screen screen;
+    EXPECT_TRUE(Eventually([&] { return RowText(screen = armsim.Capture(), 29) == c.start; }, kScreenTimeout))
+        << RowText(screen, 29);
+    EXPECT_TRUE(Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == picture; }, kScreenTimeout))
+        << Describe(DrawnBounds(screen));
+    if (c.ascii) {
+      for (const auto& row : screen) {
+        for (const Cell& cell : row) EXPECT_EQ(cell.character.size(), 1u) << cell.character;
+      }
+    }
+    ASSERT_TRUE(armsim.SendKeys({"1"}));
+    EXPECT_TRUE(Eventually([&] { return RowText(screen = armsim.Capture(), 29) == c.afterOne; }, kScreenTimeout))
+        << RowText(screen, 29);
     ASSERT_TRUE(armsim.SendKeys({"Escape"}));
     EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
   }
@@ -533,21 +629,87 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const ArmsimInTmux& a) { a.Tmux({"kill-pane", "-t", "armsim:0"}); }, 1, false}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
-TEST(Terminal, ForcedKindsReachTheTerminal) {
+// One way of suspending armsim.
+struct SuspendCase {
+  const char* name;
+  std::function<void(const ArmsimInTmux&)> suspend;
+};
+
+TEST(Terminal, SuspendedItGivesTheTerminalBackAndContinuedTakesItAgain) {
+  const SuspendCase cases[] = {
+      {"Ctrl+Z", [](const ArmsimInTmux& a) { a.SendKeys({"C-z"}); }},
+      {"SIGTSTP", [](const ArmsimInTmux& a) { Signal(a, SIGTSTP); }},
+  };
+  for (const SuspendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaneOptions options = {80, 25, {"ARMSIM_VIDEO=terminal", "COLORTERM=truecolor", "ARMSIM_RECORD=rec"}};
+    options.fromAShell = true;
+    ArmsimInTmux armsim(options);
+    ASSERT_TRUE(armsim.started());
+    ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+    const std::string before = armsim.SettingsBefore();
+    ASSERT_FALSE(before.empty());
+    const std::string raw = armsim.SettingsNow();
+    ASSERT_NE(raw, before) << "raw mode while armsim runs";
+
+    c.suspend(armsim);
+    ASSERT_TRUE(Eventually([&] { return armsim.Stopped(); }, kScreenTimeout)) << "stopped";
+    EXPECT_EQ(armsim.Mode(), "0 1") << "the main screen, the cursor shown";
+    EXPECT_EQ(armsim.SettingsNow(), before);
+    // The shell has the terminal: what is typed is echoed as typed.
+    ASSERT_TRUE(Eventually([&] { return DrawnBounds(armsim.Capture()).left < 0; }, kScreenTimeout))
+        << "no picture on the main screen";
+
+    ASSERT_TRUE(armsim.SendKeys({"fg", "Enter"}));
+    ASSERT_TRUE(Eventually([&] { return armsim.Mode() == "1 0"; }, kScreenTimeout)) << armsim.Mode();
+    EXPECT_TRUE(Eventually([&] { return armsim.SettingsNow() == raw; }, kScreenTimeout));
+    const Bounds picture = Expected(platform::FitPicture({80, 25, 0, 0}, false));
+    EXPECT_TRUE(Eventually([&] { return DrawnBounds(armsim.Capture()) == picture; }, kScreenTimeout))
+        << "drawn again";
+    // Keys are keys again: Right turns the joint, a frame more.
+    const size_t frames = armsim.Frames().size();
+    ASSERT_TRUE(armsim.SendKeys({"Right"}));
+    EXPECT_TRUE(Eventually([&] { return armsim.Frames().size() == frames + 1; }, kScreenTimeout));
+
+    ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+    EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+    EXPECT_EQ(armsim.Errors(), "");
+    EXPECT_EQ(armsim.SettingsAfter(), before);
+    EXPECT_EQ(armsim.Mode(), "0 1");
+  }
+}
+
+TEST(Terminal, ForcedKindsReachTheTerminalUnlessAMultiplexerStopsThem) {
+  // A block element, U+2580 to U+25BF.
+  const char* const kSymbols = "\xe2\x96";
+  // What armsim sees outside a multiplexer; inside tmux it sees TMUX and the
+  // TERM that tmux sets.
+  const std::vector<std::string> kOutside = {"TMUX=", "TERM=xterm-256color"};
   struct KindCase {
     const char* mode;
+    std::vector<std::string> environment;
     const char* introducer;  // how the picture begins in what armsim writes
+    const char* warning;     // what the line on standard error names; none where null
   };
   const KindCase cases[] = {
-      {"sixel", "\x1bP0;1;0q\"1;1;"},
-      {"kitty", "\x1b_Ga=T,f=100,"},
-      {"iterm", "\x1b]1337;File=inline=1;"},
-      // A block element, U+2580 to U+25BF.
-      {"symbols", "\xe2\x96"},
+      {"sixel", kOutside, "\x1bP0;1;0q\"1;1;", nullptr},
+      {"kitty", kOutside, "\x1b_Ga=T,f=100,", nullptr},
+      {"iterm", kOutside, "\x1b]1337;File=inline=1;", nullptr},
+      {"symbols", kOutside, kSymbols, nullptr},
+      // tmux shows none of these images: symbols, and a line that says so.
+      {"sixel", {}, kSymbols, "ARMSIM_TERMINAL=sixel: tmux says it shows no sixel images"},
+      {"kitty", {}, kSymbols, "ARMSIM_TERMINAL=kitty: tmux passes no such images on"},
+      {"kitty", {"TERM=xterm-kitty"}, kSymbols, "ARMSIM_TERMINAL=kitty: tmux passes no such images on"},
+      {"iterm", {}, kSymbols, "ARMSIM_TERMINAL=iterm: tmux passes no such images on"},
+      // Chosen, not asked for: symbols, and nothing to say.
+      {"auto", {"TERM=xterm-kitty"}, kSymbols, nullptr},
   };
   for (const KindCase& c : cases) {
-    SCOPED_TRACE(c.mode);
-    ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=terminal", std::string("ARMSIM_TERMINAL=") + c.mode}});
+    SCOPED_TRACE(std::string(c.mode) + (c.environment.empty() ? "" : " " + c.environment.back()));
+    std::vector<std::string> settings = c.environment;
+    settings.push_back("ARMSIM_VIDEO=terminal");
+    settings.push_back(std::string("ARMSIM_TERMINAL=") + c.mode);
+    ArmsimInTmux armsim({80, 25, settings});
     ASSERT_TRUE(armsim.started());
     // What armsim writes, as the pane gets it.
     const std::string raw = armsim.folder() + "/output.raw";
@@ -560,6 +722,13 @@ TEST(Terminal, ForcedKindsReachTheTerminal) {
     ASSERT_TRUE(armsim.SendKeys({"Escape"}));
     EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
     EXPECT_EQ(armsim.Mode(), "0 1");
+    const std::string errors = armsim.Errors();
+    if (c.warning == nullptr) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_NE(errors.find(c.warning), std::string::npos) << errors;
+    }
   }
 }
 
@@ -599,12 +768,15 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
     std::vector<std::string> settings;
     int status;
     std::vector<const char*> named;  // what the line must name
+    const char* notNamed;            // and what it must not advise
   };
   const NoTerminalCase cases[] = {
-      {{"ARMSIM_VIDEO=terminal"}, 1, {"standard input is not a terminal", "ARMSIM_VIDEO=headless"}},
+      // The terminal asked for: what is wrong, and not the setting again.
+      {{"ARMSIM_VIDEO=terminal"}, 1, {"standard input is not a terminal", "ARMSIM_VIDEO=headless"},
+       "with ARMSIM_VIDEO=terminal"},
       // Neither a display nor terminals: both ways to run are named.
-      {{}, 1, {"ARMSIM_VIDEO=terminal", "ARMSIM_VIDEO=headless"}},
-      {{"ARMSIM_VIDEO=terminal", "ARMSIM_TERMINAL=ascii"}, 2, {"ARMSIM_TERMINAL"}},
+      {{}, 1, {"ARMSIM_VIDEO=terminal", "ARMSIM_VIDEO=headless"}, nullptr},
+      {{"ARMSIM_VIDEO=terminal", "ARMSIM_TERMINAL=ascii"}, 2, {"ARMSIM_TERMINAL"}, nullptr},
   };
   for (const NoTerminalCase& c : cases) {
     std::vector<std::string> argv = {"env"};
@@ -614,7 +786,23 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
     EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     for (const char* name : c.named) EXPECT_NE(result.output.find(name), std::string::npos) << result.output;
+    if (c.notNamed != nullptr) {
+      EXPECT_EQ(result.output.find(c.notNamed), std::string::npos) << result.output;
+    }
   }
+}
+
+TEST(Terminal, HeadlessWithATerminalOnStandardInputReadsNoKeysFromIt) {
+  ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"}});
+  ASSERT_TRUE(armsim.started());
+  // It ends by itself, as at the end of input, after its first frame.
+  ASSERT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  EXPECT_EQ(armsim.Frames().size(), 1u);
+  const std::string errors = armsim.Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
+  EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
 }
 
 }  // namespace

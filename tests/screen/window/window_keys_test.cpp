@@ -45,6 +45,8 @@ TEST(WindowKeys, KeysWithoutTextGiveTheirCodes) {
       // The letter follows the layout, not the key's place: AZERTY's A key.
       {"Ctrl+Q on AZERTY's A key", Key(SDL_SCANCODE_A, SDLK_q, KMOD_LCTRL), {17}},
       {"F1", Key(SDL_SCANCODE_F1, SDLK_F1), {0, 59}},
+      {"F5", Key(SDL_SCANCODE_F5, SDLK_F5), {0, 63}},
+      {"Shift+F5", Key(SDL_SCANCODE_F5, SDLK_F5, KMOD_LSHIFT), {0, 63}},
       {"F10", Key(SDL_SCANCODE_F10, SDLK_F10), {0, 68}},
       {"F11", Key(SDL_SCANCODE_F11, SDLK_F11), {0, 133}},
       {"F12", Key(SDL_SCANCODE_F12, SDLK_F12), {0, 134}},
@@ -99,16 +101,25 @@ TEST(WindowKeys, KeysThatTypeTextOrHaveNoCodeGiveNothing) {
   }
 }
 
-TEST(WindowKeys, AltEnterAndPrintScreenAreTheWindowsOwnOnceAPress) {
-  const SDL_Keysym altEnter = Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
-  const SDL_Keysym altKeypadEnter = Key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT);
-  const SDL_Keysym printScreen = Key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-  EXPECT_EQ(TranslateKeyDown(altEnter, false).command, WindowCommand::kToggleFullScreen);
-  EXPECT_EQ(TranslateKeyDown(altKeypadEnter, false).command, WindowCommand::kToggleFullScreen);
-  EXPECT_EQ(TranslateKeyDown(printScreen, false).command, WindowCommand::kSaveScreenshot);
-  for (const SDL_Keysym& key : {altEnter, altKeypadEnter, printScreen}) {
-    EXPECT_EQ(TranslateKeyDown(key, false).count, 0);
-    const KeyPress held = TranslateKeyDown(key, true);
+TEST(WindowKeys, AltEnterPrintScreenAndCtrlF5AreTheWindowsOwnOnceAPress) {
+  struct CommandCase {
+    const char* name;
+    SDL_Keysym key;
+    WindowCommand command;
+  };
+  const std::vector<CommandCase> cases = {
+      {"Alt+Enter", Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), WindowCommand::kToggleFullScreen},
+      {"AltGr+keypad Enter", Key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT), WindowCommand::kToggleFullScreen},
+      {"PrintScreen", Key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN), WindowCommand::kSaveScreenshot},
+      {"Ctrl+F5", Key(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL), WindowCommand::kSaveScreenshot},
+      {"right Ctrl+Shift+F5", Key(SDL_SCANCODE_F5, SDLK_F5, KMOD_RCTRL | KMOD_LSHIFT), WindowCommand::kSaveScreenshot},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KeyPress press = TranslateKeyDown(c.key, false);
+    EXPECT_EQ(press.command, c.command);
+    EXPECT_EQ(press.count, 0);
+    const KeyPress held = TranslateKeyDown(c.key, true);
     EXPECT_EQ(held.command, WindowCommand::kNone);
     EXPECT_EQ(held.count, 0);
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <signal.h>
@@ -25,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/screen/window/window.h"
+#include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
@@ -210,17 +213,23 @@ std::string FramePath(const std::string& folder, size_t number) {
 
 class Armsim {
  public:
-  // Runs armsim in a fresh folder, recording into its rec/ folder.
-  Armsim(const std::vector<std::string>& settings, const std::string& display)
+  // Runs armsim (or `binary`, armsim with something beside it), recording
+  // into the rec/ folder of a fresh folder (unless the settings name another
+  // recording), in which it runs unless `workFolder` names another.
+  Armsim(const std::vector<std::string>& settings, const std::string& display, const std::string& workFolder = "",
+         const std::string& binary = ARMSIM_BINARY)
       : folder_(MakeTempFolder()) {
     SpawnOptions options;
     if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
-    options.environment.push_back("ARMSIM_RECORD=" + folder_ + "/rec");
+    const bool recordingNamed = std::any_of(settings.begin(), settings.end(), [](const std::string& setting) {
+      return setting.rfind("ARMSIM_RECORD=", 0) == 0;
+    });
+    if (!recordingNamed) options.environment.push_back("ARMSIM_RECORD=" + folder_ + "/rec");
     for (const std::string& setting : settings) options.environment.push_back(setting);
-    options.folder = folder_;
+    options.folder = workFolder.empty() ? folder_ : workFolder;
     const int errors = open((folder_ + "/errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     options.stderrFd = errors;
-    pid_ = Spawn({ARMSIM_BINARY}, options);
+    pid_ = Spawn({binary}, options);
     close(errors);
   }
 
@@ -269,6 +278,13 @@ class Armsim {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return text;
+  }
+
+  // What armsim has said once it has said anything, within kFrameTimeout.
+  std::string WaitForErrors() const {
+    const auto deadline = Clock::now() + kFrameTimeout;
+    while (Errors().empty() && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    return Errors();
   }
 
  private:
@@ -339,6 +355,35 @@ class XClient {
     return true;
   }
 
+  // The window's title as the window manager reads it (_NET_WM_NAME, in
+  // UTF-8); "" where it has none.
+  std::string Title(::Window window) {
+    const Atom name = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+      if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return title;
+  }
+
+  // A window of another program on view, for the keyboard to go to.
+  ::Window OpenOtherWindow() {
+    const ::Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
+    XStoreName(display_, other, "another program");
+    XMapWindow(display_, other);
+    XSync(display_, False);
+    return other;
+  }
+
   // What a window manager sends when the user clicks the window's close
   // button: WM_DELETE_WINDOW under WM_PROTOCOLS.
   void RequestClose(::Window window) {
@@ -364,7 +409,7 @@ class XClient {
 // shows.
 ::Window FindAndFocusWindow(const std::string& display) {
   const ToolResult found =
-      RunTool(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^armsim$"});
+      RunTool(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^armsim(:|$)"});
   if (found.status != 0) return 0;
   const ::Window window = std::strtoul(found.output.c_str(), nullptr, 10);
   if (window == 0) return 0;
@@ -585,12 +630,53 @@ class WindowTest : public testing::Test {
 
   // Starts armsim and waits until its window is on view with the keyboard
   // and the first frame is recorded.
-  void Start(const std::vector<std::string>& settings = {"ARMSIM_SCALE=1"}) {
-    armsim_ = std::make_unique<Armsim>(settings, server_.display());
+  // With `gif`, the recording the settings name, the first frame is waited
+  // for there.
+  void Start(const std::vector<std::string>& settings = {"ARMSIM_SCALE=1"}, const std::string& workFolder = "",
+             const std::string& binary = ARMSIM_BINARY, const std::string& gif = "") {
+    armsim_ = std::make_unique<Armsim>(settings, server_.display(), workFolder, binary);
     ASSERT_GT(armsim_->pid(), 0);
     window_ = FindAndFocusWindow(server_.display());
     ASSERT_NE(window_, 0u) << "no window; armsim said: " << armsim_->Errors();
-    ASSERT_TRUE(armsim_->WaitForFrames(1)) << armsim_->Errors();
+    if (gif.empty()) {
+      ASSERT_TRUE(armsim_->WaitForFrames(1)) << armsim_->Errors();
+      return;
+    }
+    const auto deadline = Clock::now() + kFrameTimeout;
+    GifRecording recording;
+    std::string error;
+    while (!ReadGif(gif, recording, error) || recording.frames.empty()) {
+      ASSERT_LT(Clock::now(), deadline) << "no frame in " << gif << "; armsim said: " << armsim_->Errors();
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  // Starts armsim with gamepads of SDL's own, worked by `script`
+  // (pad_armsim.cpp says how) once the window has the focus, without which
+  // SDL hands it no gamepad's press.
+  void StartWithPads(const std::string& script) {
+    scriptFolder_ = MakeTempFolder();
+    const std::string focused = scriptFolder_ + "/focused";
+    std::ofstream(scriptFolder_ + "/pad.script") << "wait-for " << focused << "\n" << script;
+    Start({"ARMSIM_SCALE=1", "PAD_SCRIPT=" + scriptFolder_ + "/pad.script"}, "", PAD_ARMSIM_BINARY);
+    std::ofstream(focused) << "";
+  }
+
+  // The session's frames are those that `codes` draw headless, every one.
+  void ExpectTheFramesOf(const std::string& codes) {
+    const std::string folder = MakeTempFolder();
+    const RunResult headless = RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", folder + "/rec"}}, codes);
+    ASSERT_EQ(headless.status, 0) << headless.errors;
+    const std::vector<std::string> expected = ReadLines(folder + "/rec/frames.tsv");
+    ASSERT_EQ(armsim_->Frames(), expected);
+    for (size_t i = 1; i <= expected.size(); ++i) {
+      EXPECT_EQ(PngDifference(FramePath(folder, i), armsim_->FramePath(i)), "") << "frame " << i;
+    }
+    fs::remove_all(folder);
+  }
+
+  void TearDown() override {
+    if (!scriptFolder_.empty()) fs::remove_all(scriptFolder_);
   }
 
   // Captures the window, width x height, until `mismatch` finds nothing
@@ -643,6 +729,7 @@ class WindowTest : public testing::Test {
   XServer server_;
   std::unique_ptr<Armsim> armsim_;
   ::Window window_ = 0;
+  std::string scriptFolder_;  // where a gamepad script and its signs are
 };
 
 TEST_F(WindowTest, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
@@ -651,20 +738,148 @@ TEST_F(WindowTest, TypedKeysDrawTheFramesTheirCodesDrawHeadless) {
                                            "space", "Escape"}));
   ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   EXPECT_EQ(armsim_->Errors(), "");
-
-  const std::string folder = MakeTempFolder();
-  const RunResult headless =
-      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", folder + "/rec"}},
-                "1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + kUp + " \x1b");
-  ASSERT_EQ(headless.status, 0) << headless.errors;
-  const std::vector<std::string> expected = ReadLines(folder + "/rec/frames.tsv");
   // The start-up frame and one for each arrow and space, each key once.
-  EXPECT_EQ(expected.size(), 9u);
-  ASSERT_EQ(armsim_->Frames(), expected);
-  for (size_t i = 1; i <= expected.size(); ++i) {
+  EXPECT_EQ(armsim_->Frames().size(), 9u);
+  ExpectTheFramesOf("1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + kUp + " \x1b");
+}
+
+// A session typed at the window, kept as its keys, plays back to the same
+// frames in the window and headless; its GIF, made again headless from the
+// keys, is the same file, frame for frame and delay for delay.
+TEST_F(WindowTest, ATypedSessionPlaysBackToItsFramesInTheWindowAndHeadless) {
+  const std::string folder = MakeTempFolder();
+  const std::string keys = folder + "/typed.keys";
+  Start({"ARMSIM_SCALE=1", "ARMSIM_RECORD=" + folder + "/typed.gif", "ARMSIM_RECORD_KEYS=" + keys}, "",
+        ARMSIM_BINARY, folder + "/typed.gif");
+  ASSERT_TRUE(TypeKeys(server_.display(), {"1", "Right", "Right", "2", "Left", "space", "3", "Up", "Right", "space",
+                                           "Escape"}));
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+
+  const RunResult gif = RunArmsim(
+      {{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_PLAY", keys}, {"ARMSIM_RECORD", folder + "/played.gif"}}, "");
+  ASSERT_EQ(gif.status, 0) << gif.errors;
+  EXPECT_TRUE(ReadFile(folder + "/typed.gif") == ReadFile(folder + "/played.gif"));
+
+  const RunResult headless =
+      RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_PLAY", keys}, {"ARMSIM_RECORD", folder + "/rec"}}, "");
+  ASSERT_EQ(headless.status, 0) << headless.errors;
+  // The window needs no focus for the keys of a file.
+  armsim_ = std::make_unique<Armsim>(std::vector<std::string>{"ARMSIM_SCALE=1", "ARMSIM_PLAY=" + keys},
+                                     server_.display());
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  const std::vector<std::string> frames = ReadLines(folder + "/rec/frames.tsv");
+  // The start-up frame and one for each arrow and space.
+  EXPECT_EQ(frames.size(), 8u);
+  EXPECT_EQ(armsim_->Frames(), frames);
+
+  // Each frame as the typed session's GIF shows it, as played headless and
+  // as played in the window.
+  GifRecording typed;
+  std::string error;
+  ASSERT_TRUE(ReadGif(folder + "/typed.gif", typed, error)) << error;
+  ASSERT_EQ(typed.frames.size(), frames.size());
+  for (size_t i = 1; i <= frames.size(); ++i) {
+    PngImage played;
+    ASSERT_TRUE(ReadPng(FramePath(folder, i), played, error)) << error;
+    EXPECT_TRUE(played.pixels == typed.frames[i - 1].picture) << "frame " << i;
     EXPECT_EQ(PngDifference(FramePath(folder, i), armsim_->FramePath(i)), "") << "frame " << i;
   }
   fs::remove_all(folder);
+}
+
+// Every button of the mapping, the stick, and the buttons and axes that map
+// to nothing, which draw nothing. The last press (Back, as Escape) ends the
+// session; nothing of the gamepad may follow it, as the program is gone.
+TEST_F(WindowTest, GamepadButtonsDrawTheFramesOfTheKeysTheyStandFor) {
+  StartWithPads(
+      "plug\n"
+      "tap x\n tap dpright\n tap y\n tap dpright\n move leftx 30000\n move leftx 0\n tap dpleft\n tap a\n"
+      "tap b\n tap dpleft\n tap leftshoulder\n tap dpright\n tap rightshoulder\n tap dpleft\n"
+      "tap guide\n tap leftstick\n tap rightstick\n tap dpup\n tap dpdown\n tap misc1\n tap paddle1\n"
+      "move rightx 30000\n move lefty 30000\n move leftx 10000\n"
+      "press back\n");
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "");
+  // X 1, Y 2, B 3, the shoulders the joint before and after; A the clamp.
+  ExpectTheFramesOf("1" + kRight + "2" + kRight + kRight + kLeft + " 3" + kLeft + "2" + kRight + "3" + kLeft + "\x1b");
+}
+
+// A gamepad plugged in, out and in again while armsim runs, and a joystick
+// that no mapping makes a gamepad: each press of a mapped button is a key,
+// and nothing else changes. Start ends the session.
+TEST_F(WindowTest, GamepadsComeAndGoWhileItRuns) {
+  StartWithPads(
+      "plug\n tap a\n unplug\n"
+      "plug-joystick\n tap b0\n tap b1\n tap b2\n tap b3\n tap b6\n tap b7\n unplug\n"
+      "plug\n tap dpright\n press start\n");
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "");
+  ExpectTheFramesOf(" " + kRight + "\x1b");
+}
+
+// A key or a gamepad's turn held, until the window loses the focus to
+// another window, or the turn is let go, or the gamepad unplugged: it
+// repeats, and then repeats no more.
+TEST_F(WindowTest, AHeldTurnStopsRepeatingWhenTheFocusMovesOrItIsLetGo) {
+  enum class Held { kKey, kPad };
+  enum class End { kFocus, kScript };
+  struct HoldCase {
+    const char* name;
+    Held held;
+    std::string script;  // for a gamepad: what holds, then what ends once the test says GO
+    End end;
+    std::string turn;  // the codes of the turn held
+  };
+  const std::vector<HoldCase> cases = {
+      {"a key, the focus moved", Held::kKey, "", End::kFocus, kRight},
+      {"the D-pad, the focus moved", Held::kPad, "plug\n press dpright\n", End::kFocus, kRight},
+      {"the stick, the focus moved", Held::kPad, "plug\n move leftx 32767\n", End::kFocus, kRight},
+      {"the D-pad let go", Held::kPad, "plug\n press dpright\n wait-for GO\n release dpright\n", End::kScript,
+       kRight},
+      {"the stick let go", Held::kPad, "plug\n move leftx -32768\n wait-for GO\n move leftx 0\n", End::kScript,
+       kLeft},
+      {"the gamepad unplugged", Held::kPad, "plug\n press dpleft\n wait-for GO\n unplug\n", End::kScript, kLeft},
+  };
+  for (const HoldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = c.script;
+    const std::string go = MakeTempFolder() + "/go";
+    if (const size_t at = script.find("GO"); at != std::string::npos) script.replace(at, 2, go);
+    if (c.held == Held::kKey) {
+      Start();
+      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right"}).status, 0);
+    } else {
+      StartWithPads(script);
+    }
+    // The press and a few repeats.
+    ASSERT_TRUE(armsim_->WaitForFrames(5)) << armsim_->Errors();
+    XClient client(server_.display());
+    ASSERT_TRUE(client.connected());
+    if (c.end == End::kFocus) {
+      const ::Window other = client.OpenOtherWindow();
+      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(other)}).status, 0);
+    } else {
+      std::ofstream(go) << "";
+    }
+    // What was on its way when it ended is drawn; then nothing more.
+    std::this_thread::sleep_for(300ms);
+    const size_t frames = armsim_->Frames().size();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(armsim_->Frames().size(), frames);
+
+    if (c.held == Held::kKey) {
+      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keyup", "Right"}).status, 0);
+    }
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(window_)}).status, 0);
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    EXPECT_EQ(armsim_->Errors(), "");
+    ASSERT_EQ(armsim_->Frames().size(), frames);
+    std::string turns;
+    for (size_t i = 1; i < frames; ++i) turns += c.turn;
+    ExpectTheFramesOf(turns + "\x1b");
+    fs::remove_all(fs::path(go).parent_path());
+  }
 }
 
 TEST_F(WindowTest, AHeldKeyRepeats) {
@@ -691,11 +906,21 @@ TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
   struct SizeCase {
     std::vector<std::string> settings;
     int width, height;
+    std::string said;  // the line armsim writes
   };
-  // By default the largest scale up to 2 that fits the 1280 x 1024 screen.
-  const std::vector<SizeCase> cases = {{{"ARMSIM_SCALE=1"}, 640, 480}, {{}, 1280, 960}};
+  // By default the largest scale up to 2 that fits the 1280 x 1024 screen;
+  // a scale asked for that does not fit, the largest that does.
+  const std::vector<SizeCase> cases = {
+      {{"ARMSIM_SCALE=1"}, 640, 480, ""},
+      {{}, 1280, 960, ""},
+      {{"ARMSIM_SCALE=16"},
+       1280,
+       960,
+       "armsim: ARMSIM_SCALE=16 (10240 x 7680) does not fit the desktop (1280 x 1024): the window opens at scale 2 "
+       "(1280 x 960)\n"},
+  };
   for (const SizeCase& c : cases) {
-    SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.settings.empty() ? "default" : c.settings[0]);
     Start(c.settings);
     // A frame on page 1, so that the window shows what came after start-up.
     ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
@@ -706,6 +931,7 @@ TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
     ExpectWindowShows(page, c.width, c.height);
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
     EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    EXPECT_EQ(armsim_->Errors(), c.said);
   }
 }
 
@@ -838,29 +1064,95 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenWithThePictureMadeAgain) {
   EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
 
-TEST_F(WindowTest, PrintScreenWritesThePageOnViewAndReachesNothingElse) {
+// The screenshot keys: PrintScreen, and Ctrl+F5 for desktops that take
+// PrintScreen for themselves.
+const std::vector<std::string> kScreenshotKeys = {"Print", "ctrl+F5"};
+
+// Xvfb alone grants no full screen: Alt+Enter, twice, leaves the window as it
+// was, its picture whole at its size, says so once and reaches nothing else.
+TEST_F(WindowTest, AltEnterWhereNoFullScreenIsGrantedLeavesTheWindowAsItWas) {
   Start();
-  ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
+  ASSERT_TRUE(TypeKeys(server_.display(), {"alt+Return", "alt+Return", "space"}));
+  // Drawn after both presses.
   ASSERT_TRUE(armsim_->WaitForFrames(2));
-  ASSERT_TRUE(TypeKeys(server_.display(), {"Print"}));
-
-  std::vector<std::string> shots;
-  const auto deadline = Clock::now() + kFrameTimeout;
-  while (shots.empty() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-    for (const auto& entry : fs::directory_iterator(armsim_->folder())) {
-      const std::string file = entry.path().filename().string();
-      if (IsScreenshotName(file)) shots.push_back(file);
-    }
-  }
-  ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(PngDifference(armsim_->FramePath(2), armsim_->folder() + "/" + shots[0]), "");
-
+  PngImage page;
+  std::string error;
+  ASSERT_TRUE(ReadPng(armsim_->FramePath(2), page, error)) << error;
+  ExpectWindowIsBoxFiltered(page, 640, 480, 1);
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-  ASSERT_EQ(armsim_->Wait(), 0);
-  // PrintScreen gave the program no code: no frame came of it.
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "armsim: cannot switch to full screen: no window manager here grants it\n");
   EXPECT_EQ(armsim_->Frames().size(), 2u);
-  EXPECT_EQ(armsim_->Errors(), "");
+}
+
+TEST_F(WindowTest, PrintScreenAndCtrlF5WriteThePageOnViewAndReachNothingElse) {
+  for (const std::string& key : kScreenshotKeys) {
+    SCOPED_TRACE(key);
+    Start();
+    ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
+    ASSERT_TRUE(armsim_->WaitForFrames(2));
+    ASSERT_TRUE(TypeKeys(server_.display(), {key}));
+
+    std::vector<std::string> shots;
+    const auto deadline = Clock::now() + kFrameTimeout;
+    while (shots.empty() && Clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+      for (const auto& entry : fs::directory_iterator(armsim_->folder())) {
+        const std::string file = entry.path().filename().string();
+        if (IsScreenshotName(file)) shots.push_back(file);
+      }
+    }
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(PngDifference(armsim_->FramePath(2), armsim_->folder() + "/" + shots[0]), "");
+
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    ASSERT_EQ(armsim_->Wait(), 0);
+    // The key gave the program no code: no frame came of it.
+    EXPECT_EQ(armsim_->Frames().size(), 2u);
+    EXPECT_EQ(armsim_->Errors(), "");
+  }
+}
+
+// Started where no file can be made (/proc, for any user): one line at the
+// key, the session goes on, and it ends with status 1.
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenIsSaidAndTheSessionEndsWithStatusOne) {
+  for (const std::string& key : kScreenshotKeys) {
+    SCOPED_TRACE(key);
+    Start({"ARMSIM_SCALE=1"}, "/proc");
+    ASSERT_TRUE(TypeKeys(server_.display(), {key}));
+    const std::string said = armsim_->WaitForErrors();
+    EXPECT_EQ(said.rfind("armsim: cannot write the screenshot armsim-", 0), 0u) << said;
+    ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
+    EXPECT_TRUE(armsim_->WaitForFrames(2));
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    EXPECT_EQ(armsim_->Wait(), 1);
+    const std::string errors = armsim_->Errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
+}
+
+// The title names the keys and the joint selected, in the program's words,
+// and follows the joint as it is selected.
+TEST_F(WindowTest, TheTitleNamesTheKeysAndTheSelectedJoint) {
+  Start();
+  XClient client(server_.display());
+  ASSERT_TRUE(client.connected());
+  const std::string keys = " \u00b7 1 2 3 select \u00b7 \u2190 \u2192 turn \u00b7 Space clamp \u00b7 Esc quit";
+  for (const auto& [key, joint] : {std::pair{"", "3"}, std::pair{"1", "1"}, std::pair{"2", "2"}, std::pair{"3", "3"}}) {
+    SCOPED_TRACE(joint);
+    if (*key != '\0') {
+      ASSERT_TRUE(TypeKeys(server_.display(), {key}));
+    }
+    const std::string expected = std::string("armsim: joint ") + joint + keys;
+    std::string title;
+    const auto deadline = Clock::now() + kFrameTimeout;
+    while ((title = client.Title(window_)) != expected && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(title, expected);
+  }
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  // Selecting a joint draws nothing.
+  EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
@@ -888,6 +1180,26 @@ TEST_F(WindowTest, IdleUsesUnderTwoPercentOfACore) {
   // Still there and answering.
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+}
+
+// The window opened here, in this process: a wait for a key that no one
+// types ends when the wait says, neither before nor long after.
+TEST_F(WindowTest, AWaitForAKeyEndsWhenTheWaitSays) {
+  ASSERT_EQ(setenv("DISPLAY", server_.display().c_str(), 1), 0);
+  std::string error;
+  std::unique_ptr<platform::Screen> window = platform::OpenWindow(1, error);
+  ASSERT_NE(window, nullptr) << error;
+  for (const auto wait : {10ms, 300ms, 1000ms}) {
+    SCOPED_TRACE(wait.count());
+    const Clock::time_point until = Clock::now() + wait;
+    window->Pump(platform::Wait{.forKey = true, .until = until});
+    const Clock::time_point back = Clock::now();
+    EXPECT_GE(back, until);
+    // Leeway for a machine that is busy with other tests.
+    EXPECT_LT(back, until + 200ms);
+  }
+  window.reset();
+  unsetenv("DISPLAY");
 }
 
 TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
