@@ -12,21 +12,27 @@
 //     (390 x 844, touch emulation), and how many were drawn in the first
 //     animation frame after the tap;
 //   - the cost of a frame in the page (index.html?bench) beside the native
-//     BM_Frame (build/armsim_bench), over the same sweep of poses.
+//     BM_Frame (build/armsim_bench), over the same sweep of poses;
+//   - the time that Save GIF takes to make the GIF of the README's session
+//     (docs/session.keys) in the page, beside the native armsim making it
+//     headless, and whether the bytes are docs/session.gif's.
 //
-//   node tools/measure-web.js        (after ./build.sh web and ./build.sh bench)
+//   node tools/measure-web.js [BEFORE]   (after ./build.sh web and ./build.sh bench)
+//
+// BEFORE names the folder of another build of the page (a copy of
+// build-web/ made before a change): its size is measured beside this one's.
 //
 // Uses the test suite's server, browser and fingers (tests/web/support/).
 
 import { execFile } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { gzipSync } from 'node:zlib';
 
 import { launch } from '../tests/web/support/browser.js';
-import { nativeBuild, webDir } from '../tests/web/support/builds.js';
+import { nativeBuild, projectDir, webDir } from '../tests/web/support/builds.js';
 import { Fingers, middleOf } from '../tests/web/support/page.js';
 import { serve } from '../tests/web/support/server.js';
 
@@ -37,14 +43,18 @@ const parts = {
   'the touch controls': ['touch.js', 'repeat.js', 'touch.css'],
   'the gamepads': ['gamepad.js'],
   'offline and installable': ['sw.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'],
+  'the sessions\' runs and link': ['program.js', 'link.js'],
 };
+const gifRuns = 11;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-async function sizes() {
+// Prints the size of each file of `folder` and of them all; returns the
+// totals.
+async function sizes(folder) {
   const rows = [];
-  for (const name of (await readdir(webDir)).sort()) {
-    const bytes = await readFile(join(webDir, name));
+  for (const name of (await readdir(folder)).sort()) {
+    const bytes = await readFile(join(folder, name));
     rows.push({ name, bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length });
   }
   for (const row of rows) console.log(`  ${row.name.padEnd(14)} ${String(row.bytes).padStart(8)} B  ${String(row.gzip).padStart(7)} B gzip`);
@@ -52,7 +62,52 @@ async function sizes() {
   console.log(`  ${'in all'.padEnd(14)} ${String(total('bytes')).padStart(8)} B  ${String(total('gzip')).padStart(7)} B gzip`);
   for (const [part, names] of Object.entries(parts)) {
     const chosen = rows.filter((row) => names.includes(row.name));
-    console.log(`  ${part} (${names.join(', ')}): ${total('bytes', chosen)} B, ${total('gzip', chosen)} B gzip`);
+    if (chosen.length > 0) console.log(`  ${part} (${names.join(', ')}): ${total('bytes', chosen)} B, ${total('gzip', chosen)} B gzip`);
+  }
+  return { bytes: total('bytes'), gzip: total('gzip') };
+}
+
+// The GIF of the README's session, made as Save GIF makes it, `gifRuns`
+// times in one page: the times, and whether the bytes are docs/session.gif's.
+async function pageGif(browser, url) {
+  const [keys, gif] = await Promise.all([
+    readFile(join(projectDir, 'docs', 'session.keys'), 'latin1'),
+    readFile(join(projectDir, 'docs', 'session.gif')),
+  ]);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('screen').dataset.frames !== undefined);
+  const made = await page.evaluate(async ({ text, runs }) => {
+    const { recordGif } = await import('./program.js');
+    const times = [];
+    let bytes = null;
+    for (let i = 0; i < runs; i++) {
+      const start = performance.now();
+      bytes = await recordGif(new TextEncoder().encode(text));
+      times.push(performance.now() - start);
+    }
+    return { times, bytes: Array.from(bytes) };
+  }, { text: keys, runs: gifRuns });
+  await context.close();
+  return { times: made.times, same: Buffer.from(made.bytes).equals(gif), size: made.bytes.length };
+}
+
+// The native armsim making the same GIF headless, `gifRuns` times.
+async function nativeGif() {
+  const folder = await mkdtemp(join(tmpdir(), 'armsim-gif-'));
+  try {
+    const times = [];
+    for (let i = 0; i < gifRuns; i++) {
+      const start = performance.now();
+      await promisify(execFile)(join(nativeBuild, 'armsim'), [], {
+        env: { ARMSIM_VIDEO: 'headless', ARMSIM_PLAY: join(projectDir, 'docs', 'session.keys'), ARMSIM_RECORD: join(folder, `${i}.gif`) },
+      });
+      times.push(performance.now() - start);
+    }
+    return times;
+  } finally {
+    await rm(folder, { recursive: true, force: true });
   }
 }
 
@@ -190,7 +245,13 @@ async function nativeFrame() {
 }
 
 console.log(`build-web/ (${webDir}):`);
-await sizes();
+const now = await sizes(webDir);
+if (process.argv[2]) {
+  const beforeDir = resolve(process.argv[2]);
+  console.log(`the build before (${beforeDir}):`);
+  const then = await sizes(beforeDir);
+  console.log(`  this build minus the one before: ${now.bytes - then.bytes} B, ${now.gzip - then.gzip} B gzip`);
+}
 
 const server = await serve(webDir);
 const browser = await launch();
@@ -221,6 +282,13 @@ try {
   const native = await nativeFrame();
   console.log(`a frame: ${(inBrowser / 1000).toFixed(1)} us in the page (frame_ns=${inBrowser}), ` +
     `${(native / 1000).toFixed(1)} us native (BM_Frame median of 10): ${(inBrowser / native).toFixed(2)} x`);
+
+  const gif = await pageGif(browser, server.url);
+  const nativeTimes = await nativeGif();
+  console.log(`the GIF of docs/session.keys, median of ${gifRuns}: ${median(gif.times).toFixed(0)} ms in the page ` +
+    `(${gif.size} B, ${gif.same ? 'the bytes of' : 'NOT the bytes of'} docs/session.gif), ` +
+    `${median(nativeTimes).toFixed(0)} ms for the native armsim headless, from its start to its end: ` +
+    `${(median(gif.times) / median(nativeTimes)).toFixed(2)} x`);
 } finally {
   await browser.close();
   await server.close();

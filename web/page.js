@@ -2,14 +2,17 @@
 // starts the program, puts each page it shows on #screen, pixel for pixel,
 // and on #picture as the 4:3 picture of a VGA monitor, hands it the keys
 // typed, the touch controls' keys and the gamepads' buttons, shows the words
-// it sends, and saves the picture on view. With ?bench it runs the frame
+// it sends, and saves the picture on view. The session so far can be shared
+// as a link, saved as a GIF, and a session file opened and played; a link's
+// session is played when the page opens. With ?bench it runs the frame
 // benchmark instead. Once loaded, it has the service worker (sw.js) keep its
 // files for offline visits.
 
-import createArmsim from './armsim.js';
 import { repeats, watchPads } from './gamepad.js';
 import { decodeKey } from './keys.js';
+import { fragmentOf, largestSession, readFragment, withKeyAt, withoutLastKey } from './link.js';
 import { encodePng } from './png.js';
+import { Program, recordGif } from './program.js';
 import { Holds } from './repeat.js';
 import { TouchControls } from './touch.js';
 
@@ -25,6 +28,9 @@ const picture = document.getElementById('picture');
 const stage = document.getElementById('stage');
 const message = document.getElementById('message');
 const saveButton = document.getElementById('save');
+const shareButton = document.getElementById('share');
+const gifButton = document.getElementById('save-gif');
+const openButton = document.getElementById('open');
 const help = document.getElementById('help');
 const screenContext = screen.getContext('2d');
 const pictureContext = picture.getContext('2d');
@@ -32,28 +38,41 @@ const pictureContext = picture.getContext('2d');
 const upscaled = document.createElement('canvas');
 const upscaledContext = upscaled.getContext('2d');
 
+// The run of the program on view; "Open session" and a link start another
+// in its place.
 let program = null;
 // The page on view and its palette, kept for "Save picture".
 const shownIndices = new Uint8Array(width * height);
 const shownPalette = new Uint32Array(16);
 
-// What the program has not taken yet: key codes (0 to 255) and pad buttons
-// (256 and up), and the end of its wait for them.
-const typed = [];
-let wakeProgram = null;
 // A pad button in the queue: the program maps it to keys (pad.h).
 const padEntry = 256;
 
+// Typed keys go to the run on view, while it runs; a key typed takes the
+// page's last notice away.
 function push(entries) {
-  typed.push(...entries);
-  if (wakeProgram) wakeProgram();
+  if (!program || program.ended) return;
+  program.push(entries);
+  if (notice) say(lastCaption);
 }
 
 const controls = new TouchControls(push);
 const padHolds = new Holds();
 
+// #message holds the program's words, or for a while a notice of the page's
+// own (what a button did), which stays until the next key typed; the
+// program's words that came meanwhile show then.
+let lastCaption = '';
+let notice = false;
+
 function say(...parts) {
+  notice = false;
   message.replaceChildren(...parts);
+}
+
+function tell(...parts) {
+  say(...parts);
+  notice = true;
 }
 
 function kbd(text) {
@@ -133,61 +152,52 @@ function watchSize() {
   watchRatio();
 }
 
-// --- The program's side (EM_JS in canvas.cpp) -----------------------------
+// --- The program's side (EM_JS in canvas.cpp, through program.js) --------
+//
+// Each is called with the run it comes from: a run that another has
+// replaced is ending, and nothing of it is shown.
 
 // `frame` counts as the native frame log does; 0 for the pages of start-up
 // that are no frame (the blank screen, the background colour).
-function show(pixels, page, palette, frame) {
-  const heap = program.HEAPU8;
-  const rgba = new Uint8ClampedArray(heap.buffer, pixels, width * height * 4);
+function show(run, rgba, indices, palette, frame) {
+  if (run !== program) return;
   screenContext.putImageData(new ImageData(rgba, width, height), 0, 0);
-  shownIndices.set(heap.subarray(page, page + width * height));
-  shownPalette.set(program.HEAPU32.subarray(palette / 4, palette / 4 + 16));
+  shownIndices.set(indices);
+  shownPalette.set(palette);
   if (frame > 0) screen.dataset.frames = String(frame);
   queuePicture();
 }
 
 // The words always begin "joint N", N the selected joint.
-function caption(text) {
-  say(text);
+function caption(run, text) {
+  if (run !== program) return;
+  lastCaption = text;
+  if (!notice) say(text);
   const selected = /^joint ([1-3])\b/.exec(text);
   if (selected) controls.select(Number(selected[1]));
 }
 
-// Fills the program's uint16 entries at `entries` (a byte address).
-function takeKeys(entries, capacity) {
-  const taken = typed.splice(0, capacity);
-  program.HEAPU16.set(taken, entries / 2);
-  return taken.length;
-}
-
-function waitForKey(timeoutMs) {
-  return new Promise((resolve) => {
-    const timer = timeoutMs >= 0 ? setTimeout(wake, timeoutMs) : null;
-    function wake() {
-      clearTimeout(timer);
-      wakeProgram = null;
-      resolve();
-    }
-    wakeProgram = wake;
-  });
-}
-
-function ended() {
-  removeEventListener('keydown', onKeyDown, true);
+function ended(run) {
+  if (run !== program) return;
   letGo();
   controls.end();
   pads?.stop();
+  pads = null;
   screen.dataset.ended = 'true';
   document.body.classList.add('ended');
   say('armsim has ended. Reload the page (', kbd('F5'), ' or ', kbd('Ctrl'), '+', kbd('R'), ') to start it again.');
 }
 
+// A run that fails to load is the caller's to tell of; one on view that
+// fails stops the page.
+const onPage = { show, caption, ended, failed: (run, error) => { if (run === program) failed(error); } };
+
 // --- Keys, gamepads, the buttons -------------------------------------------
 
 function onKeyDown(event) {
-  // The help has the keys while it is open: Escape closes it.
-  if (help.open) return;
+  // The help has the keys while it is open: Escape closes it. Once the
+  // program has ended, the keys are the browser's again.
+  if (help.open || !program || program.ended) return;
   const { codes, handled } = decodeKey({
     key: event.key,
     code: event.code,
@@ -231,15 +241,162 @@ function stamp(date) {
     `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`;
 }
 
-async function savePicture() {
-  // The button keeps no focus: Space and Enter belong to the program.
-  saveButton.blur();
-  const bytes = await encodePng(shownIndices, width, height, shownPalette);
+function download(bytes, type, extension) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-  link.download = `armsim-${stamp(new Date())}.png`;
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = `armsim-${stamp(new Date())}.${extension}`;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+  return link.download;
+}
+
+async function savePicture() {
+  download(await encodePng(shownIndices, width, height, shownPalette), 'image/png', 'png');
+}
+
+// --- Sessions: a link, a GIF, a file --------------------------------------
+
+const textDecoder = new TextDecoder();
+const textEncoder = new TextEncoder();
+const escapeCode = 27;
+// Where the clipboard is refused, the link is shown to be copied by hand.
+const linkField = document.getElementById('link');
+const fileInput = document.getElementById('open-file');
+
+// Starts `run` with `settings` (Program.run) in place of the run on view,
+// which is ended first, as Escape ends it.
+async function begin(run, settings = {}) {
+  const before = program;
+  // What the run before shows while it ends goes nowhere.
+  program = null;
+  await before?.end();
+  program = run;
+  running = true;
+  delete screen.dataset.ended;
+  document.body.classList.remove('ended');
+  controls.begin();
+  pads ??= watchPads(onPad);
+  run.run(settings);
+}
+
+// The session so far as a link, copied.
+async function share() {
+  const run = program;
+  if (!run) return;
+  let text = textDecoder.decode(run.session());
+  // A visitor of the link goes on from where it ends: not from the Escape
+  // that ended the session.
+  if (run.ended) text = withoutLastKey(text);
+  const url = location.href.replace(/#.*$/, '') + await fragmentOf(text);
+  try {
+    await navigator.clipboard.writeText(url);
+    linkField.hidden = true;
+    tell('The link to the session so far is copied: whoever opens it sees the session played, then has the keys.');
+  } catch {
+    linkField.value = url;
+    linkField.hidden = false;
+    linkField.focus();
+    linkField.select();
+    tell('The clipboard is not to be had here: the link to the session so far is selected in the field, to copy.');
+  }
+}
+
+// The session so far as the GIF that the native build makes of its session
+// file. A session that goes on ends there with an Escape at the time now, so
+// that the last frame has its time on screen.
+async function saveGif() {
+  const run = program;
+  if (!run) return;
+  gifButton.disabled = true;
+  tell('Making the GIF of the session so far.');
+  // The notice shows before the page is busy making it.
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+  try {
+    let text = textDecoder.decode(run.session());
+    if (!run.ended) text = withKeyAt(text, run.sessionMs(), escapeCode);
+    const gif = await recordGif(textEncoder.encode(text));
+    const name = download(gif, 'image/gif', 'gif');
+    tell(`The session so far is saved as ${name} (${Math.ceil(gif.length / 1024)} KB).`);
+  } catch (error) {
+    console.error(error);
+    tell(`The GIF could not be made (${error.message}).`);
+  } finally {
+    gifButton.disabled = false;
+  }
+}
+
+// Plays the session file `bytes` (from `source`, in words) in a fresh run
+// in place of the one on view, then hands the keys over. Where the program
+// would refuse it, the run on view goes on, and `refused(reason, run)` says
+// why, given the fresh run, not started.
+async function play(bytes, source, refused) {
+  const run = await Program.load(onPage);
+  const reason = run.check(bytes);
+  if (reason !== null) {
+    await refused(reason, run);
+    return;
+  }
+  await begin(run, { play: bytes, speed: 1, thenKeyboard: true });
+  tell(`Playing ${source} at its pace; then the keys are yours.`);
+}
+
+async function openSession() {
+  const [file] = fileInput.files;
+  fileInput.value = '';
+  if (!file) return;
+  const refused = (reason) => tell(`${file.name} cannot be played (${reason}), so the session goes on.`);
+  // Not even read: the parser would refuse it.
+  if (file.size > largestSession) {
+    refused(`larger than ${largestSession / 2 ** 20} MiB`);
+    return;
+  }
+  await play(new Uint8Array(await file.arrayBuffer()), file.name, refused);
+}
+
+// The session of a link, read from the fragment `hash`; `starting`: no run
+// is on view yet, and one starts as usual where the link cannot be played.
+async function playLink(hash, starting) {
+  const link = await readFragment(hash);
+  const refused = async (reason, run) => {
+    if (starting) await begin(run ?? await Program.load(onPage));
+    tell(`The link holds no session that armsim can play (${reason}), so armsim ${starting ? 'starts as usual' : 'goes on'}.`);
+  };
+  if (link === null) {
+    if (starting) await begin(await Program.load(onPage));
+  } else if (link.problem) {
+    await refused(link.problem);
+  } else {
+    await play(link.session, 'the session of the link', refused);
+  }
+}
+
+// Every button of the bar keeps no focus: Space and Enter belong to the
+// program.
+function watchButtons() {
+  const buttons = [[saveButton, savePicture], [shareButton, share], [gifButton, saveGif], [openButton, async () => fileInput.click()]];
+  for (const [button, action] of buttons) {
+    button.disabled = false;
+    button.addEventListener('click', () => {
+      button.blur();
+      action().catch(failedAction(button.textContent));
+    });
+  }
+  fileInput.addEventListener('change', () => {
+    fileInput.blur();
+    openSession().catch(failedAction(openButton.textContent));
+  });
+  linkField.addEventListener('blur', () => { linkField.hidden = true; });
+  // A link opened in this tab while the page is open: only its fragment
+  // changed.
+  addEventListener('hashchange', () => playLink(location.hash, false).catch(failedAction('The link')));
+}
+
+// What a failure of `what` (a button's label) says.
+function failedAction(what) {
+  return (error) => {
+    console.error(error);
+    tell(`${what} did not work (${error.message}).`);
+  };
 }
 
 // --- Start ----------------------------------------------------------------
@@ -282,37 +439,29 @@ function keepForOffline() {
 
 async function start() {
   const bench = new URLSearchParams(location.search).has('bench');
-  program = await createArmsim({
-    armsimShow: show,
-    armsimCaption: caption,
-    armsimTakeKeys: takeKeys,
-    armsimWaitForKey: waitForKey,
-    armsimEnded: ended,
-    onAbort: failed,
-  });
-  running = true;
-  watchSize();
-  saveButton.disabled = false;
-  saveButton.addEventListener('click', savePicture);
   if (bench) {
+    program = await Program.load(onPage);
+    running = true;
+    watchSize();
     say('Measuring the cost of a frame.');
     // Lets the message show before the page is busy for a second.
     await new Promise((resolve) => setTimeout(resolve, 50));
     const output = document.getElementById('bench');
-    output.value = `frame_ns=${Math.round(program._armsim_frame_bench())}`;
+    output.value = `frame_ns=${Math.round(program.frameBench())}`;
     output.hidden = false;
     say('The frame benchmark has run.');
     return;
   }
+  watchSize();
   addEventListener('keydown', onKeyDown, true);
   addEventListener('blur', letGo);
   addEventListener('pagehide', letGo);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') letGo();
   });
-  pads = watchPads(onPad);
   watchHelp();
-  program.callMain([]);
+  await playLink(location.hash, true);
+  watchButtons();
   keepForOffline();
 }
 

@@ -97,8 +97,14 @@ export class TouchControls {
     this.#fingers.clear();
   }
 
+  // The program has ended: no controls. A new run of it brings them back.
   end() {
     this.#ended = true;
+    this.#update();
+  }
+
+  begin() {
+    this.#ended = false;
     this.#update();
   }
 

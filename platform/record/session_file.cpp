@@ -152,6 +152,10 @@ bool ParseSession(std::string_view text, std::vector<SessionKey>& keys, SessionE
   return true;
 }
 
+std::string DescribeSessionError(const SessionError& error) {
+  return (error.line > 0 ? "line " + std::to_string(error.line) + ": " : "") + error.reason;
+}
+
 size_t FormatKeyLine(SessionKey key, const char* name, char* line) {
   constexpr std::string_view kComment = "  # ";
   size_t length = static_cast<size_t>(std::snprintf(line, kMaxKeyLineBytes, "%lld %u",

@@ -50,6 +50,9 @@ struct SessionError {
 // The keys of a whole session file's text. On failure returns false with
 // `keys` empty and the line and reason in `error`.
 bool ParseSession(std::string_view text, std::vector<SessionKey>& keys, SessionError& error);
+// The fault in words, for the end of a message: "line 4: the time goes
+// back, to 5 ms after 10 ms".
+std::string DescribeSessionError(const SessionError& error);
 
 // The name to write as a comment beside a code, or nullptr for none.
 // `scanCode`: the code is the scan code of an extended key, after its 0.

@@ -67,7 +67,7 @@ bool ReadSessionFile(const std::string& path, std::vector<SessionKey>& keys, std
   }
   SessionError fault;
   if (ParseSession(text, keys, fault)) return true;
-  error = refused + (fault.line > 0 ? "line " + std::to_string(fault.line) + ": " : "") + fault.reason;
+  error = refused + DescribeSessionError(fault);
   return false;
 }
 

@@ -12,7 +12,8 @@
 //
 // It cannot show anything while the program is busy: the browser paints the
 // canvas only once the program waits for a key, which it does after every
-// frame. Files are never written here (no_files.cpp).
+// frame. The page takes the session file and the GIF from the in-memory
+// file system (canvas_sessions.cpp and web/program.js).
 
 #include <emscripten.h>
 
