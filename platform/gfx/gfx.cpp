@@ -182,9 +182,8 @@ FontSlot* CurrentFont() {
 }
 
 // Shows the visual page on the screen, telling it what changed since the
-// page shown before.
-// `frame` is the frame's number, 0 for a page shown that is no frame. What
-// changed is worked out only where a screen or a recording takes it.
+// page shown before: worked out only where a screen or a recording takes
+// it. `frame` is the frame's number, 0 for a page shown that is no frame.
 const Changes& ShowVisualPage(int frame) {
   static const Changes kEverything;
   if ((session.screen == nullptr || !session.screen->ShowsPages()) && !session.recording) {

@@ -36,9 +36,7 @@ Recorded RunHeadless(const std::string& folder, const std::string& name, Setting
   recorded.run = RunArmsim(settings, input, folder);
   recorded.frames = ReadLines(folder + "/" + name + "/frames.tsv");
   for (size_t i = 1; i <= recorded.frames.size(); ++i) {
-    char file[32];
-    std::snprintf(file, sizeof file, "/frame-%06zu.png", i);
-    recorded.pngs.push_back(ReadFile(folder + "/" + name + file));
+    recorded.pngs.push_back(ReadFile(RecordedFramePath(folder + "/" + name, i)));
   }
   return recorded;
 }

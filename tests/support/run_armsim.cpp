@@ -184,3 +184,9 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary);
   file << text;
 }
+
+std::string RecordedFramePath(const std::string& recordFolder, size_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame-%06zu.png", number);
+  return recordFolder + name;
+}

@@ -36,6 +36,10 @@ struct RunningArmsim {
 RunningArmsim StartArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
                           const std::string& folder = "");
 
+// Where a recording into `recordFolder` (ARMSIM_RECORD) writes frame
+// `number`, from 1: recordFolder/frame-NNNNNN.png.
+std::string RecordedFramePath(const std::string& recordFolder, size_t number);
+
 // A fresh, empty folder under the system's temporary folder.
 std::string MakeTempFolder();
 

@@ -23,6 +23,7 @@
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
 #include "tests/support/waiting.h"
+#include "tests/support/xserver.h"
 
 namespace {
 
@@ -205,30 +206,6 @@ void End(pid_t pid) {
   Eventually([pid] { return kill(pid, 0) != 0; }, 5s);
 }
 
-// An X server of its own; it picks a free display and names it.
-class XServer {
- public:
-  explicit XServer(const std::string& folder) {
-    const std::string named = folder + "/display.txt";
-    pid_ = StartInBackground("", "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>'" + named + "'",
-                             folder + "/xvfb.log");
-    std::string number;
-    if (pid_ > 0 && Eventually([&] { return (number = ReadFile(named)).find('\n') != std::string::npos; },
-                               kStartTimeout)) {
-      display_ = ":" + Trimmed(number);
-    }
-  }
-  ~XServer() { End(pid_); }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 // A terminal program and how it is told to run a script.
 struct TerminalProgram {
   const char* name;
@@ -247,7 +224,7 @@ class InTerminal {
  public:
   InTerminal(const TerminalProgram& program, std::vector<std::string> settings = {},
              std::function<std::string(const std::string&)> command = nullptr)
-      : folder_(MakeTempFolder()), server_(folder_) {
+      : folder_(MakeTempFolder()) {
     if (server_.display().empty()) return;
     std::string script = "cd '" + folder_ + "'\nprintf 'line one\\nline two\\nline three\\n'\n";
     script += "while [ ! -e go ]; do sleep 0.05; done\n";

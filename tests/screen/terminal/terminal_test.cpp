@@ -371,11 +371,7 @@ class ArmsimInTmux {
   bool started_ = false;
 };
 
-std::string FramePath(const std::string& folder, size_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/rec/frame-%06zu.png", number);
-  return folder + name;
-}
+std::string FramePath(const std::string& folder, size_t number) { return RecordedFramePath(folder + "/rec", number); }
 
 const std::string kRight("\x00\x4d", 2);
 const std::string kLeft("\x00\x4b", 2);

@@ -29,8 +29,10 @@
 #include "platform/screen/window/window.h"
 #include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
+#include "tests/support/processes.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
+#include "tests/support/xserver.h"
 
 // Last: Xlib defines macros (None, Status, Bool, ...) that nothing above
 // should see.
@@ -51,165 +53,22 @@ constexpr auto kFrameTimeout = 10s;
 // ---------------------------------------------------------------------------
 // Processes
 
-// This process's environment without anything that chooses or reaches a
-// display or sets armsim up, so that each test says exactly what it runs
-// with.
-std::vector<std::string> CleanEnvironment() {
-  return EnvironmentWithout({"ARMSIM_", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_"});
-}
-
-struct SpawnOptions {
-  std::vector<std::string> environment = CleanEnvironment();
-  std::string folder;  // empty: the current one
-  int stdoutFd = -1;   // -1: /dev/null
-  int stderrFd = -1;
-};
-
-// -1 where the program cannot be started. The child gets `deathSignal` when
-// this process ends, so that nothing outlives a test that crashed or was
-// killed for taking too long.
-pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, int deathSignal = SIGKILL) {
-  // Everything the child needs is made before the fork.
-  std::vector<std::string> environment = options.environment;
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments = argv;
-  std::vector<char*> args;
-  for (std::string& argument : arguments) args.push_back(argument.data());
-  args.push_back(nullptr);
-  const pid_t parent = getpid();
-
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent) _exit(127);
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, STDIN_FILENO);
-  dup2(options.stdoutFd >= 0 ? options.stdoutFd : null, STDOUT_FILENO);
-  dup2(options.stderrFd >= 0 ? options.stderrFd : null, STDERR_FILENO);
-  if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(127);
-  execvpe(args[0], args.data(), envp.data());
-  _exit(127);
-}
-
-// How a child ended.
-struct Ending {
-  bool inTime = false;    // it ended within the time allowed; one still running then is killed
-  bool signalled = false; // killed by a signal (a crash included) rather than exiting
-  int code = -1;          // the exit status, or the number of the signal
-};
-
-Ending WaitForEnding(pid_t pid, Clock::duration timeout) {
-  const auto deadline = Clock::now() + timeout;
-  int status = 0;
-  Ending ending;
-  ending.inTime = true;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ending.inTime = false;
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  ending.signalled = WIFSIGNALED(status);
-  ending.code = ending.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
-  return ending;
-}
-
-std::string Describe(const Ending& ending) {
-  if (!ending.inTime) return "still running when the time was up";
-  if (ending.signalled) return "killed by signal " + std::to_string(ending.code);
-  return "exited with status " + std::to_string(ending.code);
-}
-
-// The exit status of the child, or -1 where it did not exit normally within
-// `timeout`; a child still running then is killed.
-int WaitFor(pid_t pid, Clock::duration timeout) {
-  const Ending ending = WaitForEnding(pid, timeout);
-  return ending.inTime && !ending.signalled ? ending.code : -1;
-}
-
 using ToolResult = CommandResult;
 
 // Runs an X tool on `display` to its end, at most kToolTimeout.
 ToolResult RunTool(const std::string& display, const std::vector<std::string>& argv) {
   CommandOptions options;
-  options.environment = CleanEnvironment();
+  options.environment = EnvironmentWithoutScreens();
   options.environment.push_back("DISPLAY=" + display);
   options.timeout = kToolTimeout;
   return RunCommand(argv, options);
 }
 
 // ---------------------------------------------------------------------------
-// The X server
-
-class XServer {
- public:
-  // Xvfb picks a free display itself and names it on a pipe once it takes
-  // connections.
-  explicit XServer(const std::string& screen = "1280x1024x24") {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-    SpawnOptions options;
-    // SIGTERM, so that a server left behind still removes its lock file.
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                  "-noreset"},
-                 options, SIGTERM);
-    close(ready[1]);
-    std::string number;
-    const auto deadline = Clock::now() + kStartTimeout;
-    while (pid_ > 0 && number.find('\n') == std::string::npos) {
-      pollfd wait = {ready[0], POLLIN, 0};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
-      char buffer[16];
-      const ssize_t got = read(ready[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      number.append(buffer, static_cast<size_t>(got));
-    }
-    close(ready[0]);
-    if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
-  }
-
-  ~XServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    WaitFor(pid_, 5s);
-  }
-
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  // Empty where the server did not start.
-  const std::string& display() const { return display_; }
-
-  // Ends the server with `signal`, under the programs connected to it.
-  // After SIGKILL its lock file stays behind; the next server to take the
-  // display sees that its process is gone and removes it.
-  void Kill(int signal) {
-    if (pid_ <= 0) return;
-    kill(pid_, signal);
-    WaitFor(pid_, 5s);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// ---------------------------------------------------------------------------
 // armsim in the window
 
 // Where armsim records frame `number` into `folder`.
-std::string FramePath(const std::string& folder, size_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/rec/frame-%06zu.png", number);
-  return folder + name;
-}
+std::string FramePath(const std::string& folder, size_t number) { return RecordedFramePath(folder + "/rec", number); }
 
 class Armsim {
  public:
