@@ -4,7 +4,7 @@
 #
 #   app -> display -> arm -> (the keyboard service)
 #   app, display -> the graphics service (platform/gfx)
-#   platform/gfx -> screen/{window,terminal,canvas} -> screen -> record -> raster
+#   platform/gfx -> session -> screen/{window,terminal,canvas} -> screen -> record -> raster
 #                                         report (used by gfx, record, screen and below it)
 #
 # A folder of code that the tables below do not name is a break too: a new
@@ -31,10 +31,11 @@ declare -A may_include=(
   [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(record|raster|report)/"
   [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(record|raster|report)/"
   [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(record|raster|report)/"
-  [platform/gfx]="platform/"
+  [platform/session]="platform/(session|screen|record|raster|report)/ platform/gfx/keyboard.h$"
+  [platform/gfx]="platform/(gfx|session|record|raster|report)/ platform/screen/[^/]*$"
   [arm]="arm/ platform/gfx/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
-  [app]="app/ arm/ display/ platform/gfx/"
+  [app]="app/ arm/ display/ platform/gfx/ platform/session/settings.h$"
 )
 # What each folder's libraries may link of the project's own libraries
 # (besides the libraries of the folder itself).
@@ -46,7 +47,8 @@ declare -A may_link=(
   [platform/screen/window]="armsim_screen armsim_raster armsim_record armsim_report"
   [platform/screen/terminal]="armsim_screen armsim_raster armsim_record armsim_report"
   [platform/screen/canvas]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/gfx]="armsim_keyboard armsim_screen armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
+  [platform/session]="armsim_keyboard armsim_screen armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
+  [platform/gfx]="armsim_keyboard armsim_session armsim_screen armsim_raster armsim_record armsim_report"
   [arm]="armsim_keyboard"
   [display]="armsim_arm armsim_gfx"
   [app]="armsim_display armsim_arm armsim_gfx"

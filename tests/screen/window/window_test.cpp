@@ -33,6 +33,7 @@
 #include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
+#include "tests/support/waiting.h"
 #include "tests/support/xserver.h"
 
 // Last: Xlib defines macros (None, Status, Bool, ...) that nothing above
@@ -633,6 +634,49 @@ TEST_F(WindowTest, ATypedSessionPlaysBackToItsFramesInTheWindowAndHeadless) {
   fs::remove_all(folder);
 }
 
+// A session typed at the window and ended by closing it, or with Escape,
+// played back with the keyboard to follow: the file's keys play, and the
+// keys typed after them are taken where the session stood.
+TEST_F(WindowTest, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
+  struct HandOverCase {
+    const char* name;
+    bool closeTheWindow;  // else Escape
+  };
+  for (const HandOverCase c : {HandOverCase{"closing the window", true}, HandOverCase{"Escape", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = MakeTempFolder();
+    const std::string keys = folder + "/typed.keys";
+    Start({"ARMSIM_SCALE=1", "ARMSIM_RECORD_KEYS=" + keys});
+    ASSERT_TRUE(TypeKeys(server_.display(), {"1", "Right", "space"}));
+    ASSERT_TRUE(armsim_->WaitForFrames(3)) << armsim_->Errors();
+    if (c.closeTheWindow) {
+      XClient client(server_.display());
+      ASSERT_TRUE(client.connected());
+      client.RequestClose(window_);
+    } else {
+      ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    }
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+
+    Start({"ARMSIM_SCALE=1", "ARMSIM_PLAY=" + keys, "ARMSIM_PLAY_SPEED=2", "ARMSIM_PLAY_THEN=keyboard",
+           "ARMSIM_RECORD_KEYS=" + folder + "/more.keys"});
+    // The file's last frame is shown: the keyboard has taken over.
+    ASSERT_TRUE(armsim_->WaitForFrames(3)) << armsim_->Errors();
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Left", "Escape"}));
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    const std::string whole = "1" + kRight + " " + kLeft + "\x1b";
+    std::string codes;
+    for (const std::string& line : ReadLines(folder + "/more.keys")) {
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+        codes += static_cast<char>(std::stoi(line.substr(line.find(' ') + 1)));
+      }
+    }
+    EXPECT_EQ(codes, whole);
+    ExpectTheFramesOf(whole);
+    fs::remove_all(folder);
+  }
+}
+
 // Every button of the mapping, the stick, and the buttons and axes that map
 // to nothing, which draw nothing. The last press (Back, as Escape) ends the
 // session; nothing of the gamepad may follow it, as the program is gone.
@@ -1011,6 +1055,49 @@ TEST_F(WindowTest, TheTitleNamesTheKeysAndTheSelectedJoint) {
   EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
 
+// The seconds of the day of a time of day written HH:MM:SS; -1 for none.
+int SecondsOfTheDay(const std::string& text) {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &end) != 3) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+// While a session file plays, the title says so, and until when no key is
+// taken: the time of its last key, on the user's clock. At the end of the
+// file the keyboard takes over and the title names the keys again.
+TEST_F(WindowTest, WhileASessionPlaysTheTitleSaysUntilWhenNoKeyIsTaken) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/play.keys", "armsim-session 1\n0 49\n2000 50\nend\n");
+  const auto started = std::chrono::system_clock::now();
+  Start({"ARMSIM_SCALE=1", "TZ=UTC", "ARMSIM_PLAY=" + folder + "/play.keys", "ARMSIM_PLAY_THEN=keyboard"});
+  XClient client(server_.display());
+  ASSERT_TRUE(client.connected());
+  const std::string playing = "armsim: joint 1 \u00b7 playing a session \u00b7 keys taken from ";
+  std::string title;
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)).rfind(playing, 0) == 0; }, kFrameTimeout))
+      << title;
+  // The first frame came after `started`, the last key 2 s after it.
+  const long from = std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count() + 2;
+  const int until = SecondsOfTheDay(title.substr(std::min(title.size(), playing.size()), 8));
+  ASSERT_GE(until, 0) << title;
+  const long ahead = ((until - from % 86400) % 86400 + 86400) % 86400;
+  EXPECT_LE(ahead, 5) << title;
+  EXPECT_EQ(title.substr(std::min(title.size(), playing.size() + 8)), " \u00b7 Esc quit");
+
+  const std::string keys = " \u00b7 1 2 3 select \u00b7 \u2190 \u2192 turn \u00b7 Space clamp \u00b7 Esc quit";
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)) == "armsim: joint 2" + keys; }, kFrameTimeout))
+      << title;
+  ASSERT_TRUE(TypeKeys(server_.display(), {"3"}));
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)) == "armsim: joint 3" + keys; }, kFrameTimeout))
+      << title;
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  fs::remove_all(folder);
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   Start();
   XClient client(server_.display());
@@ -1100,14 +1187,30 @@ TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
   }
 }
 
+// One line, which names the display that could not be opened in its first
+// words, SDL's own words after them.
 TEST(Window, WithoutADisplayItSaysSoInOneLineAndExitsOne) {
-  // No display at all, and one where no server listens.
-  for (const std::string display : {"", ":65000"}) {
-    SCOPED_TRACE(display);
-    Armsim armsim({}, display);
+  struct NoDisplayCase {
+    std::string display;  // DISPLAY, where not empty
+    std::vector<std::string> settings;
+    std::string start;  // how the line begins
+  };
+  const NoDisplayCase cases[] = {
+      {"", {}, "armsim: no display is named in DISPLAY or WAYLAND_DISPLAY, and standard input"},
+      {":65000", {}, "armsim: cannot open a window on the display :65000 (SDL: "},
+      {":65000", {"ARMSIM_VIDEO=window"}, "armsim: cannot open a window on the display :65000 (SDL: "},
+      {":65000", {"ARMSIM_VIDEO=window", "WAYLAND_DISPLAY=wayland-65000"},
+       "armsim: cannot open a window on the display :65000 or the Wayland display wayland-65000 (SDL: "},
+      {"", {"ARMSIM_VIDEO=window"},
+       "armsim: cannot open a window: no display is named in DISPLAY or WAYLAND_DISPLAY (SDL: "},
+  };
+  for (const NoDisplayCase& c : cases) {
+    SCOPED_TRACE(c.display + (c.settings.empty() ? "" : " " + c.settings.back()));
+    Armsim armsim(c.settings, c.display);
     ASSERT_GT(armsim.pid(), 0);
     EXPECT_EQ(armsim.Wait(), 1);
     const std::string errors = armsim.Errors();
+    EXPECT_EQ(errors.rfind(c.start, 0), 0u) << errors;
     EXPECT_NE(errors.find("ARMSIM_VIDEO=headless"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_TRUE(armsim.Frames().empty());
