@@ -237,6 +237,13 @@ void EnterTheMode(const char* path) {
   session.lastKeyMs = 0;
 }
 
+// A keyboard that cannot be had where armsim runs is found before anything
+// is written: armsim cannot run so.
+void CheckTheKeyboard() {
+  std::string error;
+  if (!KeysCanBeHad(session.settings, error)) Fail(kNoScreenStatus, error);
+}
+
 // The paths that the session writes and reads, found wrong before it
 // begins: settings that clash and a session file that cannot be played are
 // bad settings; then a path that cannot be written.
@@ -300,6 +307,7 @@ void initgraph(int16_t*, int16_t*, const char* path) {
   KeepStandardStreamsOpen();
   TakeTheSettings();
   EnterTheMode(path);
+  CheckTheKeyboard();
   CheckThePaths();
   StartTheRecording();
   OpenTheScreen();
