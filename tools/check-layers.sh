@@ -2,9 +2,11 @@
 # Checks that every include and every link between the project's folders
 # points down the layers that HACKING.md draws, never up or sideways:
 #
-#   app -> display -> arm -> (the keyboard service)
+#   app -> display -> arm -> the keyboard service (platform/keys)
 #   app, display -> the graphics service (platform/gfx)
+#   app -> the keyboard service's header (platform/keys/keyboard.h)
 #   platform/gfx -> screen/{window,terminal,canvas} -> screen -> record -> raster
+#                                                      screen -> keys
 #                                         report (used by gfx, record, screen and below it)
 #
 # Prints each include or link that breaks a rule and exits 1 where one does.
@@ -17,27 +19,29 @@ cd "${1:-$(dirname "$0")/..}"
 declare -A may_include=(
   [platform/report]="platform/report/"
   [platform/raster]="platform/raster/"
+  [platform/keys]="platform/keys/"
   [platform/record]="platform/(record|raster|report)/"
-  [platform/screen]="platform/screen/[^/]*$ platform/(record|raster|report)/"
-  [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(record|raster|report)/"
-  [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(record|raster|report)/"
-  [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(record|raster|report)/"
+  [platform/screen]="platform/screen/[^/]*$ platform/(keys|record|raster|report)/"
+  [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(keys|record|raster|report)/"
+  [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(keys|record|raster|report)/"
+  [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(keys|record|raster|report)/"
   [platform/gfx]="platform/"
-  [arm]="arm/ platform/gfx/keyboard.h$"
+  [arm]="arm/ platform/keys/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
-  [app]="app/ arm/ display/ platform/gfx/"
+  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$"
 )
 # What each folder's library may link of the project's own libraries.
 declare -A may_link=(
   [platform/report]=""
   [platform/raster]=""
+  [platform/keys]=""
   [platform/record]="armsim_raster"
-  [platform/screen]="armsim_raster armsim_record armsim_report"
-  [platform/screen/window]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/screen/terminal]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/screen/canvas]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/gfx]="armsim_keyboard armsim_screen armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
-  [arm]="armsim_keyboard"
+  [platform/screen]="armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/window]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/terminal]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/canvas]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/gfx]="armsim_keys armsim_screen armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
+  [arm]="armsim_keys"
   [display]="armsim_arm armsim_gfx"
   [app]="armsim_app armsim_display armsim_arm armsim_gfx"
 )

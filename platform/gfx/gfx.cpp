@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/gfx/choose_screen.h"
-#include "platform/gfx/key_names.h"
-#include "platform/gfx/keyboard.h"
+#include "platform/keys/key_names.h"
+#include "platform/keys/keyboard.h"
 #include "platform/gfx/playback.h"
 #include "platform/gfx/paths.h"
 #include "platform/gfx/settings.h"
@@ -28,7 +28,9 @@
 #include "platform/record/recorder.h"
 #include "platform/record/session_io.h"
 #include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 #include "platform/screen/screen.h"
 
 namespace {

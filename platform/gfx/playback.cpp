@@ -5,7 +5,8 @@
 #include <thread>
 #include <utility>
 
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/keyqueue.h"
 
 namespace platform {
 
