@@ -1,5 +1,6 @@
 #include "app/hints.h"
 
+#include <ctime>
 #include <string>
 
 #include "platform/gfx/gfx.h"
@@ -17,10 +18,38 @@ int16_t typedSelection = 3;
 // scan code, which Modify reads, never a digit for the loop.
 bool scanCodeNext = false;
 
+// A session file that plays as the keyboard, while it plays: the keys
+// typed are not taken, and the words say so in place of the keys.
+platform::Playing playing;
+
 uint8_t Digit(int16_t joint) { return static_cast<uint8_t>('0' + joint); }
 
+// The time of day as the user's clock shows it, to the second.
+std::string TimeOfDay(std::time_t time) {
+  std::tm local = {};
+  localtime_r(&time, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+// What the keys do while a session file plays: nothing but Escape, until
+// its end, when the keyboard takes over or the session ends.
+std::string WhilePlaying() {
+  const std::string until = playing.until != 0 ? " until " + TimeOfDay(playing.until) : "";
+  if (!playing.thenKeyboard) return "playing a session" + until + " · no keys taken · Esc quit";
+  const std::string from = until.empty() ? "at its end" : "from " + TimeOfDay(playing.until);
+  return "playing a session · keys taken " + from + " · Esc quit";
+}
+
 void ShowCaption() {
-  platform::SetCaption("joint " + std::to_string(selected) + " · 1 2 3 select · ← → turn · Space clamp · Esc quit");
+  platform::SetCaption("joint " + std::to_string(selected) + " · " +
+                       (playing.playing ? WhilePlaying() : "1 2 3 select · ← → turn · Space clamp · Esc quit"));
+}
+
+void FollowPlaying(const platform::Playing& now) {
+  playing = now;
+  ShowCaption();
 }
 
 // The event loop's reading of the codes, as far as the selected joint goes.
@@ -77,5 +106,7 @@ void StartHints(int16_t arm) {
   scanCodeNext = false;
   platform::SetKeyObserver(Follow);
   platform::SetPadMap(PadCodes);
+  playing = {};
+  platform::SetPlayObserver(FollowPlaying);
   ShowCaption();
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <utility>
 
 #include "platform/keys/key_clock.h"
+#include "platform/keys/keyboard.h"
 #include "platform/keys/keyqueue.h"
 
 namespace platform {
@@ -34,6 +36,7 @@ class PlayedSession final : public Screen {
     }
     if (!over_) {
       over_ = true;
+      TellPlaying({.playing = false, .thenKeyboard = playback_.thenKeyboard});
       if (!playback_.thenKeyboard) {
         EndKeys();
         return;
@@ -50,6 +53,12 @@ class PlayedSession final : public Screen {
   // to, or with none the wait is slept through.
   void Play(const Wait& wait) {
     MuteTyping(true);
+    if (!told_) {
+      // The clock starts with the first frame, before the first wait for
+      // keys: the end of the file is known from here.
+      told_ = true;
+      TellPlaying({.playing = true, .thenKeyboard = playback_.thenKeyboard, .until = WallClockUntil()});
+    }
     const SessionKey& key = playback_.keys[next_];
     const Wait::Clock::time_point due = Due(key.ms);
     if (Wait::Clock::now() >= due) {
@@ -71,8 +80,18 @@ class PlayedSession final : public Screen {
     return KeyClockTime(0) + std::chrono::duration_cast<Wait::Clock::duration>(paced);
   }
 
+  // When the last key is due, on the wall clock, rounded up to the second;
+  // 0 where the keys come as fast as they are taken.
+  std::time_t WallClockUntil() const {
+    if (playback_.speed <= 0 || playback_.keys.empty()) return 0;
+    const auto left = Due(playback_.keys.back().ms) - Wait::Clock::now();
+    const auto at = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(left);
+    return std::chrono::system_clock::to_time_t(std::chrono::ceil<std::chrono::seconds>(at));
+  }
+
   std::unique_ptr<Screen> screen_;
   Playback playback_;
+  bool told_ = false;  // the program's side knows that the keys play
   size_t next_ = 0;    // the next key to play
   bool over_ = false;  // every key played
 };

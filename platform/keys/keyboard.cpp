@@ -7,6 +7,7 @@ namespace {
 
 platform::KeyObserver observer = nullptr;
 platform::KeyRecorder recorder = nullptr;
+platform::PlayObserver playObserver = nullptr;
 platform::KeySource* source = nullptr;
 
 }  // namespace
@@ -16,6 +17,12 @@ namespace platform {
 void SetKeyObserver(KeyObserver watcher) { observer = watcher; }
 
 void SetKeyRecorder(KeyRecorder keys) { recorder = keys; }
+
+void SetPlayObserver(PlayObserver watcher) { playObserver = watcher; }
+
+void TellPlaying(const Playing& playing) {
+  if (playObserver != nullptr) playObserver(playing);
+}
 
 void SetKeySource(KeySource* keys) { source = keys; }
 

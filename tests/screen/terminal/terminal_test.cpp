@@ -554,6 +554,34 @@ TEST(Terminal, KeyHintsUnderThePictureNameTheSelectedJoint) {
   }
 }
 
+// While a session file plays, the line under the picture says so, and
+// until when no key is taken; once the keyboard takes over, the keys again.
+TEST(Terminal, WhileASessionPlaysTheHintLineSaysUntilWhenNoKeyIsTaken) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/play.keys", "armsim-session 1\n0 49\n1500 50\nend\n");
+  ArmsimInTmux armsim({80, 40, {"ARMSIM_VIDEO=terminal", "TZ=UTC", "ARMSIM_PLAY=" + folder + "/play.keys",
+                                "ARMSIM_PLAY_THEN=keyboard"}});
+  ASSERT_TRUE(armsim.started());
+  ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+  const size_t row = static_cast<size_t>(Expected(platform::FitPicture({80, 40, 0, 0}, false)).bottom + 1);
+  const std::regex playing(
+      "joint 1 \u00B7 playing a session \u00B7 keys taken from [0-2][0-9]:[0-5][0-9]:[0-5][0-9] \u00B7 Esc quit");
+  Screen screen;
+  EXPECT_TRUE(Eventually([&] { return std::regex_match(RowText(screen = armsim.Capture(), row), playing); },
+                         kScreenTimeout))
+      << RowText(screen, row);
+  EXPECT_TRUE(Eventually(
+      [&] {
+        return RowText(screen = armsim.Capture(), row) ==
+               "joint 2 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp \u00B7 Esc quit";
+      },
+      kScreenTimeout))
+      << RowText(screen, row);
+  ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+  EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  fs::remove_all(folder);
+}
+
 // One way of ending a session, and what it must leave.
 struct EndingCase {
   const char* name;

@@ -32,6 +32,7 @@
 #include "tests/support/processes.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
+#include "tests/support/waiting.h"
 #include "tests/support/xserver.h"
 
 // Last: Xlib defines macros (None, Status, Bool, ...) that nothing above
@@ -1012,6 +1013,49 @@ TEST_F(WindowTest, TheTitleNamesTheKeysAndTheSelectedJoint) {
   EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   // Selecting a joint draws nothing.
   EXPECT_EQ(armsim_->Frames().size(), 1u);
+}
+
+// The seconds of the day of a time of day written HH:MM:SS; -1 for none.
+int SecondsOfTheDay(const std::string& text) {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &end) != 3) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+// While a session file plays, the title says so, and until when no key is
+// taken: the time of its last key, on the user's clock. At the end of the
+// file the keyboard takes over and the title names the keys again.
+TEST_F(WindowTest, WhileASessionPlaysTheTitleSaysUntilWhenNoKeyIsTaken) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/play.keys", "armsim-session 1\n0 49\n2000 50\nend\n");
+  const auto started = std::chrono::system_clock::now();
+  Start({"ARMSIM_SCALE=1", "TZ=UTC", "ARMSIM_PLAY=" + folder + "/play.keys", "ARMSIM_PLAY_THEN=keyboard"});
+  XClient client(server_.display());
+  ASSERT_TRUE(client.connected());
+  const std::string playing = "armsim: joint 1 \u00b7 playing a session \u00b7 keys taken from ";
+  std::string title;
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)).rfind(playing, 0) == 0; }, kFrameTimeout))
+      << title;
+  // The first frame came after `started`, the last key 2 s after it.
+  const long from = std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count() + 2;
+  const int until = SecondsOfTheDay(title.substr(std::min(title.size(), playing.size()), 8));
+  ASSERT_GE(until, 0) << title;
+  const long ahead = ((until - from % 86400) % 86400 + 86400) % 86400;
+  EXPECT_LE(ahead, 5) << title;
+  EXPECT_EQ(title.substr(std::min(title.size(), playing.size() + 8)), " \u00b7 Esc quit");
+
+  const std::string keys = " \u00b7 1 2 3 select \u00b7 \u2190 \u2192 turn \u00b7 Space clamp \u00b7 Esc quit";
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)) == "armsim: joint 2" + keys; }, kFrameTimeout))
+      << title;
+  ASSERT_TRUE(TypeKeys(server_.display(), {"3"}));
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)) == "armsim: joint 3" + keys; }, kFrameTimeout))
+      << title;
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  fs::remove_all(folder);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
