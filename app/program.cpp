@@ -6,7 +6,7 @@
 #include "display/display.h"
 #include "platform/gfx/gfx.h"
 #include "platform/keys/keyboard.h"
-#include "platform/gfx/settings.h"
+#include "platform/session/settings.h"
 
 void SetMode() {
   int16_t gdriver = 9;  // VGA

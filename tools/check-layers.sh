@@ -5,8 +5,8 @@
 #   app -> display -> arm -> the keyboard service (platform/keys)
 #   app, display -> the graphics service (platform/gfx)
 #   app -> the keyboard service's header (platform/keys/keyboard.h)
-#   platform/gfx -> screen/{window,terminal,canvas} -> screen -> record -> raster
-#                                                      screen -> keys
+#   platform/gfx -> session -> screen/{window,terminal,canvas} -> screen -> record -> raster
+#                                                                 screen -> keys
 #                                         report (used by gfx, record, screen and below it)
 #
 # A folder of code that the tables below do not name is a break too: a new
@@ -34,10 +34,11 @@ declare -A may_include=(
   [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(keys|record|raster|report)/"
   [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(keys|record|raster|report)/"
   [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(keys|record|raster|report)/"
-  [platform/gfx]="platform/"
+  [platform/session]="platform/(session|screen|keys|record|raster|report)/"
+  [platform/gfx]="platform/(gfx|session|keys|record|raster|report)/ platform/screen/[^/]*$"
   [arm]="arm/ platform/keys/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
-  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$"
+  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$ platform/session/settings.h$"
 )
 # What each folder's libraries may link of the project's own libraries
 # (besides the libraries of the folder itself).
@@ -50,7 +51,8 @@ declare -A may_link=(
   [platform/screen/window]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
   [platform/screen/terminal]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
   [platform/screen/canvas]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
-  [platform/gfx]="armsim_keys armsim_screen armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
+  [platform/session]="armsim_screen armsim_keys armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
+  [platform/gfx]="armsim_keys armsim_session armsim_screen armsim_raster armsim_record armsim_report"
   [arm]="armsim_keys"
   [display]="armsim_arm armsim_gfx"
   [app]="armsim_display armsim_arm armsim_gfx"

@@ -1150,14 +1150,30 @@ TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
   }
 }
 
+// One line, which names the display that could not be opened in its first
+// words, SDL's own words after them.
 TEST(Window, WithoutADisplayItSaysSoInOneLineAndExitsOne) {
-  // No display at all, and one where no server listens.
-  for (const std::string display : {"", ":65000"}) {
-    SCOPED_TRACE(display);
-    Armsim armsim({}, display);
+  struct NoDisplayCase {
+    std::string display;  // DISPLAY, where not empty
+    std::vector<std::string> settings;
+    std::string start;  // how the line begins
+  };
+  const NoDisplayCase cases[] = {
+      {"", {}, "armsim: no display is named in DISPLAY or WAYLAND_DISPLAY, and standard input"},
+      {":65000", {}, "armsim: cannot open a window on the display :65000 (SDL: "},
+      {":65000", {"ARMSIM_VIDEO=window"}, "armsim: cannot open a window on the display :65000 (SDL: "},
+      {":65000", {"ARMSIM_VIDEO=window", "WAYLAND_DISPLAY=wayland-65000"},
+       "armsim: cannot open a window on the display :65000 or the Wayland display wayland-65000 (SDL: "},
+      {"", {"ARMSIM_VIDEO=window"},
+       "armsim: cannot open a window: no display is named in DISPLAY or WAYLAND_DISPLAY (SDL: "},
+  };
+  for (const NoDisplayCase& c : cases) {
+    SCOPED_TRACE(c.display + (c.settings.empty() ? "" : " " + c.settings.back()));
+    Armsim armsim(c.settings, c.display);
     ASSERT_GT(armsim.pid(), 0);
     EXPECT_EQ(armsim.Wait(), 1);
     const std::string errors = armsim.Errors();
+    EXPECT_EQ(errors.rfind(c.start, 0), 0u) << errors;
     EXPECT_NE(errors.find("ARMSIM_VIDEO=headless"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_TRUE(armsim.Frames().empty());

@@ -1,4 +1,4 @@
-#include "platform/gfx/playback.h"
+#include "platform/session/playback.h"
 
 #include <algorithm>
 #include <chrono>
