@@ -653,6 +653,49 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const ArmsimInTmux& a) { a.Tmux({"kill-pane", "-t", "armsim:0"}); }, 1, false}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
+// However a session typed in the terminal ended, its file ends with the
+// Escape that ended it; played back at twice its pace with the keyboard to
+// follow, the file's keys play and the keys typed after them are taken.
+TEST(Terminal, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
+  struct HandOverCase {
+    const char* name;
+    std::function<void(const ArmsimInTmux&)> end;
+  };
+  const HandOverCase cases[] = {
+      {"Escape", [](const ArmsimInTmux& a) { a.SendKeys({"Escape"}); }},
+      {"Ctrl+C", [](const ArmsimInTmux& a) { a.SendKeys({"C-c"}); }},
+      {"SIGTERM", [](const ArmsimInTmux& a) { Signal(a, SIGTERM); }},
+  };
+  for (const HandOverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArmsimInTmux typed({80, 25, {"ARMSIM_RECORD=rec", "ARMSIM_RECORD_KEYS=typed.keys"}});
+    ASSERT_TRUE(typed.started());
+    ASSERT_TRUE(typed.WaitForStart()) << typed.Errors();
+    ASSERT_TRUE(typed.SendKeys({"2", "Right", "Space"}));
+    // Both keys' frames are there before the session is ended.
+    ASSERT_TRUE(Eventually([&] { return typed.Frames().size() == 3; }, kScreenTimeout));
+    c.end(typed);
+    ASSERT_EQ(typed.WaitForStatus(), 0) << typed.Errors();
+    const std::string keys = typed.folder() + "/typed.keys";
+
+    ArmsimInTmux played({80, 25,
+                         {"ARMSIM_RECORD=rec", "ARMSIM_RECORD_KEYS=more.keys", "ARMSIM_PLAY=" + keys,
+                          "ARMSIM_PLAY_SPEED=2", "ARMSIM_PLAY_THEN=keyboard"}});
+    ASSERT_TRUE(played.started());
+    // The file's last frame is shown: the keyboard has taken over.
+    ASSERT_TRUE(Eventually([&] { return played.Frames().size() == 3; }, kStartTimeout)) << played.Errors();
+    ASSERT_TRUE(played.SendKeys({"Left", "Escape"}));
+    ASSERT_EQ(played.WaitForStatus(), 0) << played.Errors();
+    EXPECT_EQ(played.Frames().size(), 4u);
+    std::vector<std::string> codes;
+    for (const std::string& line : ReadLines(played.folder() + "/more.keys")) {
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') codes.push_back(line.substr(line.find(' ') + 1));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"50  # 2", "0", "77  # ArrowRight", "32  # Space", "0",
+                                               "75  # ArrowLeft", "27  # Escape"}));
+  }
+}
+
 // One way of suspending armsim.
 struct SuspendCase {
   const char* name;

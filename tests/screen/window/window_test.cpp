@@ -647,6 +647,49 @@ TEST_F(WindowTest, ATypedSessionPlaysBackToItsFramesInTheWindowAndHeadless) {
   fs::remove_all(folder);
 }
 
+// A session typed at the window and ended by closing it, or with Escape,
+// played back with the keyboard to follow: the file's keys play, and the
+// keys typed after them are taken where the session stood.
+TEST_F(WindowTest, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
+  struct HandOverCase {
+    const char* name;
+    bool closeTheWindow;  // else Escape
+  };
+  for (const HandOverCase c : {HandOverCase{"closing the window", true}, HandOverCase{"Escape", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = MakeTempFolder();
+    const std::string keys = folder + "/typed.keys";
+    Start({"ARMSIM_SCALE=1", "ARMSIM_RECORD_KEYS=" + keys});
+    ASSERT_TRUE(TypeKeys(server_.display(), {"1", "Right", "space"}));
+    ASSERT_TRUE(armsim_->WaitForFrames(3)) << armsim_->Errors();
+    if (c.closeTheWindow) {
+      XClient client(server_.display());
+      ASSERT_TRUE(client.connected());
+      client.RequestClose(window_);
+    } else {
+      ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    }
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+
+    Start({"ARMSIM_SCALE=1", "ARMSIM_PLAY=" + keys, "ARMSIM_PLAY_SPEED=2", "ARMSIM_PLAY_THEN=keyboard",
+           "ARMSIM_RECORD_KEYS=" + folder + "/more.keys"});
+    // The file's last frame is shown: the keyboard has taken over.
+    ASSERT_TRUE(armsim_->WaitForFrames(3)) << armsim_->Errors();
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Left", "Escape"}));
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    const std::string whole = "1" + kRight + " " + kLeft + "\x1b";
+    std::string codes;
+    for (const std::string& line : ReadLines(folder + "/more.keys")) {
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+        codes += static_cast<char>(std::stoi(line.substr(line.find(' ') + 1)));
+      }
+    }
+    EXPECT_EQ(codes, whole);
+    ExpectTheFramesOf(whole);
+    fs::remove_all(folder);
+  }
+}
+
 // Every button of the mapping, the stick, and the buttons and axes that map
 // to nothing, which draw nothing. The last press (Back, as Escape) ends the
 // session; nothing of the gamepad may follow it, as the program is gone.
