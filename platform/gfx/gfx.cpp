@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/key_names.h"
-#include "platform/gfx/keyboard.h"
+#include "platform/keys/key_names.h"
+#include "platform/keys/keyboard.h"
 #include "platform/raster/changes.h"
 #include "platform/raster/draw.h"
 #include "platform/raster/font.h"
@@ -23,7 +23,9 @@
 #include "platform/record/recorder.h"
 #include "platform/record/session_io.h"
 #include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 #include "platform/screen/screen.h"
 #include "platform/session/choose_screen.h"
 #include "platform/session/font_files.h"

@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
 
 namespace platform {
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/screen/terminal/terminal_picture.h"
+#include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
 #include "tests/support/waiting.h"
@@ -799,32 +800,17 @@ TEST(Terminal, ForcedKindsReachTheTerminalUnlessAMultiplexerStopsThem) {
   }
 }
 
+// Asleep while no key comes: no wake-up, and almost no time on a processor.
 TEST(Terminal, IdleTakesNoProcessorTime) {
   ArmsimInTmux armsim(kPlain);
   ASSERT_TRUE(armsim.started());
   ASSERT_TRUE(armsim.WaitForStart());
-  const pid_t pid = armsim.Pid();
-  const auto ticks = [&] {
-    const std::vector<std::string> lines = ReadLines("/proc/" + std::to_string(pid) + "/stat");
-    if (lines.empty()) return -1L;
-    long utime = -1;
-    long stime = -1;
-    const size_t close = lines[0].rfind(')');
-    if (std::sscanf(lines[0].c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime,
-                    &stime) != 2) {
-      return -1L;
-    }
-    return utime + stime;
-  };
-  const long before = ticks();
-  ASSERT_GE(before, 0);
-  constexpr int kSeconds = 3;
-  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const long after = ticks();
-  ASSERT_GE(after, before);
-  const double share = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK) * kSeconds);
-  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
-  EXPECT_LT(share, 0.02);
+  constexpr std::chrono::milliseconds kSpan = 1s;
+  const ProcessorUse idle = ProcessorUseOver(armsim.Pid(), kSpan);
+  ASSERT_TRUE(idle.read);
+  RecordProperty("idle_cpu_percent", std::to_string(100.0 * idle.time / kSpan));
+  EXPECT_LT(idle.time, kSpan / 50);
+  EXPECT_EQ(idle.runs, 0) << "wake-ups in " << kSpan.count() << " ms";
   ASSERT_TRUE(armsim.SendKeys({"Escape"}));
   EXPECT_EQ(armsim.WaitForStatus(), 0);
 }
