@@ -6,9 +6,10 @@
 #include <thread>
 #include <utility>
 
-#include "platform/gfx/keyboard.h"
-#include "platform/screen/key_codes.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/key_codes.h"
+#include "platform/keys/keyboard.h"
+#include "platform/keys/keyqueue.h"
 
 namespace platform {
 

@@ -49,7 +49,8 @@
 #include <vector>
 
 #include "platform/raster/convert.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
+#include "platform/keys/pad.h"
 #include "platform/record/png_file.h"
 #include "platform/report/report.h"
 #include "platform/screen/window/window.h"
