@@ -2,7 +2,7 @@
 # Checks that every include and every link between the project's folders
 # points down the layers that HACKING.md draws, never up or sideways:
 #
-#   app -> display -> arm -> (the keyboard service)
+#   python -> app -> display -> arm -> (the keyboard service)
 #   app, display -> the graphics service (platform/gfx)
 #   platform/gfx -> screen/{window,terminal,canvas} -> screen -> record -> raster
 #                                         report (used by gfx, record, screen and below it)
@@ -26,6 +26,7 @@ declare -A may_include=(
   [arm]="arm/ platform/gfx/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
   [app]="app/ arm/ display/ platform/gfx/"
+  [python]="python/ app/ arm/ platform/"
 )
 # What each folder's library may link of the project's own libraries.
 declare -A may_link=(
@@ -40,6 +41,7 @@ declare -A may_link=(
   [arm]="armsim_keyboard"
   [display]="armsim_arm armsim_gfx"
   [app]="armsim_app armsim_display armsim_arm armsim_gfx"
+  [python]="armsim_app armsim_python_core armsim_python_module"
 )
 # Headers of the operating system and of libraries that the raster room,
 # pure computation, must not use.

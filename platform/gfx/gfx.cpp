@@ -15,6 +15,7 @@
 #include "platform/gfx/choose_screen.h"
 #include "platform/gfx/key_names.h"
 #include "platform/gfx/keyboard.h"
+#include "platform/gfx/page_on_view.h"
 #include "platform/gfx/playback.h"
 #include "platform/gfx/paths.h"
 #include "platform/gfx/settings.h"
@@ -456,5 +457,12 @@ void SetCaption(const std::string& text) {
 }
 
 const std::string& Caption() { return caption; }
+
+const Page& PageOnView() {
+  DrawHeldOutline();
+  return VisualPage();
+}
+
+const Palette& PaletteOnView() { return state.palette; }
 
 }  // namespace platform
