@@ -1,7 +1,7 @@
 #include "python/key_names.h"
 
-#include "platform/gfx/key_names.h"
-#include "platform/screen/key_codes.h"
+#include "platform/keys/key_names.h"
+#include "platform/keys/key_codes.h"
 #include "python/simulator.h"
 
 namespace pyarmsim {

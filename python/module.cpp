@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/key_names.h"
+#include "platform/keys/key_names.h"
 #include "platform/record/session_file.h"
 #include "platform/record/session_io.h"
-#include "platform/screen/key_codes.h"
+#include "platform/keys/key_codes.h"
 #include "python/key_names.h"
 #include "python/pose.h"
 #include "python/simulator.h"

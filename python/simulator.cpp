@@ -18,8 +18,8 @@
 #include "platform/raster/stretch.h"
 #include "platform/record/gif_recorder.h"
 #include "platform/record/png_file.h"
-#include "platform/screen/key_codes.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_codes.h"
+#include "platform/keys/keyqueue.h"
 
 namespace pyarmsim {
 

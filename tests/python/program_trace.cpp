@@ -11,7 +11,7 @@
 #include "app/program.h"
 #include "arm/state.h"
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/keyboard.h"
+#include "platform/keys/keyboard.h"
 #include "python/program_globals.h"
 
 namespace {
