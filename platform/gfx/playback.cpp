@@ -24,6 +24,8 @@ class PlayedSession final : public Screen {
 
   void SetCaption(const std::string& text) override { screen_->SetCaption(text); }
 
+  void SetDescription(const std::string& text) override { screen_->SetDescription(text); }
+
   bool WriteFailed() const override { return screen_->WriteFailed(); }
 
   void Pump(const Wait& wait) override {
@@ -33,6 +35,7 @@ class PlayedSession final : public Screen {
     }
     if (!over_) {
       over_ = true;
+      screen_->Played();
       if (!playback_.thenKeyboard) {
         EndKeys();
         return;
