@@ -5,8 +5,8 @@
 #include "arm/state.h"
 #include "display/display.h"
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/keyboard.h"
-#include "platform/gfx/settings.h"
+#include "platform/keys/keyboard.h"
+#include "platform/session/settings.h"
 
 void SetMode() {
   int16_t gdriver = 9;  // VGA

@@ -2,48 +2,66 @@
 # Checks that every include and every link between the project's folders
 # points down the layers that HACKING.md draws, never up or sideways:
 #
-#   app -> display -> arm -> (the keyboard service)
+#   app -> display -> arm -> the keyboard service (platform/keys)
 #   app, display -> the graphics service (platform/gfx)
-#   platform/gfx -> screen/{window,terminal,canvas} -> screen -> record -> raster
+#   app -> the keyboard service's header (platform/keys/keyboard.h)
+#   platform/gfx -> session -> screen/{window,terminal,canvas} -> screen -> record -> raster
+#                                                                 screen -> keys
 #                                         report (used by gfx, record, screen and below it)
+#
+# A folder of code that the tables below do not name is a break too: a new
+# room is checked from the day it is made, or the check fails.
 #
 # Prints each include or link that breaks a rule and exits 1 where one does.
 #   tools/check-layers.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
+# The folders of the program and of the platform layer, whose rooms are
+# checked; the project's other folders (tests, benchmarks, ...) may be
+# included by none of them.
+checked_roots="app arm display platform"
+project_roots="app|arm|display|platform|tests|bench|fuzz|tools|web|packaging"
+
 # What each folder may include of the project's own headers, as regular
 # expressions that must match the path from its start.
 declare -A may_include=(
   [platform/report]="platform/report/"
   [platform/raster]="platform/raster/"
+  [platform/keys]="platform/keys/"
   [platform/record]="platform/(record|raster|report)/"
-  [platform/screen]="platform/screen/[^/]*$ platform/(record|raster|report)/"
-  [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(record|raster|report)/"
-  [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(record|raster|report)/"
-  [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(record|raster|report)/"
-  [platform/gfx]="platform/"
-  [arm]="arm/ platform/gfx/keyboard.h$"
+  [platform/screen]="platform/screen/[^/]*$ platform/(keys|record|raster|report)/"
+  [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(keys|record|raster|report)/"
+  [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(keys|record|raster|report)/"
+  [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(keys|record|raster|report)/"
+  [platform/session]="platform/(session|screen|keys|record|raster|report)/"
+  [platform/gfx]="platform/(gfx|session|keys|record|raster|report)/ platform/screen/[^/]*$"
+  [arm]="arm/ platform/keys/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
-  [app]="app/ arm/ display/ platform/gfx/"
+  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$ platform/session/settings.h$"
 )
-# What each folder's library may link of the project's own libraries.
+# What each folder's libraries may link of the project's own libraries
+# (besides the libraries of the folder itself).
 declare -A may_link=(
   [platform/report]=""
   [platform/raster]=""
+  [platform/keys]=""
   [platform/record]="armsim_raster"
-  [platform/screen]="armsim_raster armsim_record armsim_report"
-  [platform/screen/window]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/screen/terminal]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/screen/canvas]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/gfx]="armsim_keyboard armsim_screen armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
-  [arm]="armsim_keyboard"
+  [platform/screen]="armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/window]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/terminal]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/canvas]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/session]="armsim_screen armsim_keys armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
+  [platform/gfx]="armsim_keys armsim_session armsim_screen armsim_raster armsim_record armsim_report"
+  [arm]="armsim_keys"
   [display]="armsim_arm armsim_gfx"
-  [app]="armsim_app armsim_display armsim_arm armsim_gfx"
+  [app]="armsim_display armsim_arm armsim_gfx"
 )
 # Headers of the operating system and of libraries that the raster room,
 # pure computation, must not use.
-raster_forbidden='<(unistd|fcntl|poll|termios|pthread|png|gif_lib|chafa|emscripten|SDL)[^>]*>|<sys/|<X11/'
+raster_forbidden='^(unistd|fcntl|poll|termios|pthread|png|gif_lib|chafa|emscripten|SDL)[^/]*$|^(sys|X11|SDL2)/'
+source_files=(-name '*.cpp' -o -name '*.cc' -o -name '*.c' -o -name '*.cxx' -o -name '*.h' -o -name '*.hh' -o
+              -name '*.hpp' -o -name '*.hxx' -o -name '*.inc' -o -name '*.ipp')
 
 status=0
 complain() {
@@ -59,23 +77,77 @@ allowed() {
   return 1
 }
 
+# Each include of FILE as "QUOTE PATH" (QUOTE is " or <), however the
+# directive is spaced.
+includes() {
+  sed -n -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*(["<])([^">]*)[">].*/\1 \2/p' "$1"
+}
+
+# Sets `target` to the project path that an include of FILE names, or to
+# nothing where it names no file of the project: a path from the top
+# folder, or one relative to the including file that leads into the project.
+project_path() {
+  local file="$1" quote="$2" included="$3"
+  target=""
+  if [[ "$included" =~ ^($project_roots)/ ]]; then
+    target="$included"
+  elif [ "$quote" = '"' ] && [ -e "${file%/*}/$included" ]; then
+    target="${file%/*}/$included"
+  fi
+  if [[ "$target" =~ (^|/)\.\.?/ ]]; then
+    target="$(realpath -m --relative-to=. "$target")"
+    [[ "$target" =~ ^($project_roots)/ ]] || target=""
+  fi
+  return 0
+}
+
+# Each call of target_link_libraries in a CMake file, one a line, its
+# comments taken out and its lines joined: the target, then what it links.
+link_calls() {
+  perl -0777 -ne 's/#[^\n]*//g; while (/\btarget_link_libraries\s*\(([^)]*)\)/g) { my $c = $1; $c =~ s/\s+/ /g; print "$c\n"; }' "$1"
+}
+
+# Every folder of code must be a room of both tables.
 for folder in "${!may_include[@]}"; do
+  [ -n "${may_link[$folder]+set}" ] || complain "tools/check-layers.sh names $folder in what it may include, not in what it may link"
+done
+for folder in "${!may_link[@]}"; do
+  [ -n "${may_include[$folder]+set}" ] || complain "tools/check-layers.sh names $folder in what it may link, not in what it may include"
+done
+while IFS= read -r folder; do
+  has_code=$(find "$folder" -maxdepth 1 -type f \( "${source_files[@]}" \) -print -quit)
+  if [ -z "$has_code" ] && [ -f "$folder/CMakeLists.txt" ] &&
+     grep -Eq '^[[:space:]]*add_(library|executable)[[:space:]]*\(' "$folder/CMakeLists.txt"; then
+    has_code=yes
+  fi
+  if [ -n "$has_code" ] && [ -z "${may_include[$folder]+set}" ]; then
+    complain "$folder holds code but is no room that tools/check-layers.sh knows: add it to both of its tables"
+  fi
+done < <(find $checked_roots -type d | sort)
+
+for folder in "${!may_include[@]}"; do
+  [ -d "$folder" ] || continue
   # The files of the folder itself, not of the rooms inside it.
   while IFS= read -r file; do
-    while IFS= read -r included; do
-      allowed "$included" "${may_include[$folder]}" ||
-        complain "$file includes $included, which $folder may not use"
-    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | grep -E '^(app|arm|display|platform)/' || true)
-    if [ "$folder" = platform/raster ] && grep -En "^#include $raster_forbidden" "$file" > /dev/null; then
-      complain "$file includes $(grep -Eo "$raster_forbidden" "$file" | head -1): the raster room makes no OS call and uses no library"
-    fi
-  done < <(find "$folder" -maxdepth 1 -name '*.cpp' -o -maxdepth 1 -name '*.h' | sort)
+    while read -r quote included; do
+      project_path "$file" "$quote" "$included"
+      if [ -n "$target" ]; then
+        allowed "$target" "${may_include[$folder]}" || complain "$file includes $included, which $folder may not use"
+      elif [ "$folder" = platform/raster ] && [[ "$included" =~ $raster_forbidden ]]; then
+        complain "$file includes $included: the raster room makes no OS call and uses no library"
+      fi
+    done < <(includes "$file")
+  done < <(find "$folder" -maxdepth 1 -type f \( "${source_files[@]}" \) | sort)
   cmake="$folder/CMakeLists.txt"
   [ -f "$cmake" ] || continue
-  while IFS= read -r library; do
-    allowed "$library" "$(printf '%s$ ' ${may_link[$folder]})" || complain "$cmake links $library, which $folder may not use"
-  done < <(grep -A3 'target_link_libraries' "$cmake" | grep -o 'armsim_[a-z_]*' |
-           grep -v -x -E "$(grep -o 'add_library(armsim_[a-z_]*' "$cmake" | sed 's/add_library(//' | paste -sd'|' || echo none)" || true)
+  own="$(grep -Eo 'add_(library|executable)[[:space:]]*\([[:space:]]*[A-Za-z0-9_]+' "$cmake" | sed -E 's/.*\([[:space:]]*//')"
+  while read -r target linked; do
+    for library in $linked; do
+      [[ "$library" =~ ^armsim_ ]] || continue
+      grep -qx -- "$library" <<< "$own" && continue
+      allowed "$library" "$(printf '%s$ ' ${may_link[$folder]})" || complain "$cmake links $library to $target, which $folder may not use"
+    done
+  done < <(link_calls "$cmake")
 done
 [ "$status" -eq 0 ] && echo "every include and link points down the layers"
 exit "$status"

@@ -237,7 +237,9 @@ const onPage = { show, caption, describe, played, ended, failed: (run, error) =>
 // buttons work.
 function keysForTheProgram() {
   const focused = document.activeElement;
-  return focused === null || focused === document.body || focused === picture;
+  // A control that is no longer shown (in the help just closed, under the
+  // menu just folded) has the focus only until the browser notices.
+  return focused === null || focused === document.body || focused === picture || !focused.checkVisibility();
 }
 
 function onKeyDown(event) {

@@ -12,13 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/choose_screen.h"
-#include "platform/gfx/key_names.h"
-#include "platform/gfx/keyboard.h"
-#include "platform/gfx/playback.h"
-#include "platform/gfx/paths.h"
-#include "platform/gfx/settings.h"
-#include "platform/gfx/system.h"
+#include "platform/keys/key_names.h"
+#include "platform/keys/keyboard.h"
 #include "platform/raster/changes.h"
 #include "platform/raster/draw.h"
 #include "platform/raster/font.h"
@@ -28,8 +23,16 @@
 #include "platform/record/recorder.h"
 #include "platform/record/session_io.h"
 #include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 #include "platform/screen/screen.h"
+#include "platform/session/choose_screen.h"
+#include "platform/session/font_files.h"
+#include "platform/session/paths.h"
+#include "platform/session/playback.h"
+#include "platform/session/settings.h"
+#include "platform/session/standard_streams.h"
 
 namespace {
 

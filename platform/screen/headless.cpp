@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
 
 namespace platform {
 

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "app/hints.h"
 #include "arm/state.h"
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/keyboard.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyboard.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ class Hints : public testing::Test {
     platform::SetKeyObserver(nullptr);
     platform::SetPadMap(nullptr);
     platform::SetShowObserver(nullptr);
+    platform::SetPlayObserver(nullptr);
   }
   // Types the codes and reads them all back, as the loop would.
   static void Deliver(const std::vector<int>& codes) {
@@ -65,6 +69,47 @@ TEST_F(Hints, TheCaptionNamesTheKeysAndTheJointSelected) {
     Deliver(c.codes);
     EXPECT_EQ(Joint(), c.joint);
   }
+}
+
+// While a session file plays, the words say so, and until when no key is
+// taken; once it is over and the keyboard takes over, the keys again.
+TEST_F(Hints, WhileASessionPlaysTheCaptionSaysUntilWhenNoKeyIsTaken) {
+  const char* zone = std::getenv("TZ");
+  const std::string before = zone != nullptr ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  // 2027-01-02 10:42:31 UTC.
+  constexpr std::time_t kUntil = 1798886551;
+  struct Case {
+    const char* name;
+    platform::Playing playing;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {"then the keyboard", {true, true, kUntil}, "joint 3 · playing a session · keys taken from 10:42:31 · Esc quit"},
+      {"then the end", {true, false, kUntil}, "joint 3 · playing a session until 10:42:31 · no keys taken · Esc quit"},
+      {"as fast as it goes, then the keyboard", {true, true, 0},
+       "joint 3 · playing a session · keys taken at its end · Esc quit"},
+      {"as fast as it goes, then the end", {true, false, 0}, "joint 3 · playing a session · no keys taken · Esc quit"},
+      {"over: the keys", {false, true, 0}, "joint 3 · 1 2 3 select · ← → turn · Space clamp · Esc quit"},
+  };
+  for (const Case& c : cases) {
+    platform::TellPlaying(c.playing);
+    EXPECT_EQ(platform::Caption(), c.caption) << c.name;
+  }
+  // The joint that the played keys select is named as ever.
+  platform::TellPlaying({true, false, kUntil});
+  Deliver({'1'});
+  EXPECT_EQ(platform::Caption(), "joint 1 · playing a session until 10:42:31 · no keys taken · Esc quit");
+  // A new start begins with the keys.
+  StartHints(2);
+  EXPECT_EQ(platform::Caption(), "joint 2 · 1 2 3 select · ← → turn · Space clamp · Esc quit");
+  if (zone != nullptr) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST_F(Hints, APadTypesTheProgramsKeys) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/settings.h"
+#include "platform/session/settings.h"
 
 // Enters the graphics mode on the headless screen, the fonts looked for
 // first in `fontFolder`.

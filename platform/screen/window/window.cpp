@@ -45,10 +45,12 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/raster/convert.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
+#include "platform/keys/pad.h"
 #include "platform/record/png_file.h"
 #include "platform/report/report.h"
 #include "platform/screen/window/window.h"
@@ -96,6 +98,22 @@ std::string SdlError() {
 
 std::string NoWindow(const char* step) {
   return std::string("cannot open a window (") + step + ": " + SdlError() + ")";
+}
+
+// Why no display could be had, naming those that the environment names
+// (DISPLAY, WAYLAND_DISPLAY) first, and SDL's own words after them.
+std::string NoDisplay() {
+  std::string named;
+  constexpr std::pair<const char*, const char*> kNames[] = {{"DISPLAY", "the display "},
+                                                            {"WAYLAND_DISPLAY", "the Wayland display "}};
+  for (const auto& [variable, kind] : kNames) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    named += (named.empty() ? "" : " or ") + std::string(kind) + value;
+  }
+  const std::string sdl = " (SDL: " + SdlError() + ")";
+  if (named.empty()) return "cannot open a window: no display is named in DISPLAY or WAYLAND_DISPLAY" + sdl;
+  return "cannot open a window on " + named + sdl;
 }
 
 std::string Size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
@@ -725,7 +743,7 @@ std::unique_ptr<Screen> OpenWindow(int scale, std::string& error) {
   // as it closes its connections.
   LetPassWakeupsToClosedWindows();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = NoWindow("no display");
+    error = NoDisplay();
     return nullptr;
   }
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string(driver) == "x11") {

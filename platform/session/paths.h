@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/gfx/settings.h"
+#include "platform/session/settings.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/settings.h"
+#include "platform/session/settings.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 //
 // A screen named explicitly never falls back to another.
 
-#include "platform/gfx/choose_screen.h"
+#include "platform/session/choose_screen.h"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -1,20 +1,42 @@
-#include "platform/gfx/playback.h"
+#include "platform/session/playback.h"
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <utility>
 
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/key_codes.h"
+#include "platform/keys/keyboard.h"
+#include "platform/keys/keyqueue.h"
 
 namespace platform {
 
 namespace {
 
+// Whether the file's last key is the one that ended the session it was
+// recorded from: an Escape, and no extended key's scan code. Every way of
+// ending a session (Escape, Ctrl+C, SIGTERM, a closed window, the end of
+// headless input) hands the program that Escape, and the program reads no
+// key behind it.
+bool EndsOnEscape(const std::vector<SessionKey>& keys) {
+  ScanCodes scanCodes;
+  bool escape = false;
+  for (const SessionKey& key : keys) escape = !scanCodes.IsScanCode(key.code) && key.code == kKeyEscape;
+  return escape;
+}
+
 class PlayedSession final : public Screen {
  public:
   PlayedSession(std::unique_ptr<Screen> screen, Playback playback)
-      : screen_(std::move(screen)), playback_(std::move(playback)) {}
+      : screen_(std::move(screen)), playback_(std::move(playback)) {
+    // Whoever asks for the keyboard after the file goes on from where the
+    // session stood: the Escape that ended it is not played, and the keys
+    // are handed over once the key before it has been. Played to its end,
+    // the file ends with that Escape at its time, as the session did.
+    if (playback_.thenKeyboard && EndsOnEscape(playback_.keys)) playback_.keys.pop_back();
+  }
 
   void Show(const Page& page, const Palette& palette, const Changes& shown, int frame) override {
     screen_->Show(page, palette, shown, frame);
@@ -36,6 +58,7 @@ class PlayedSession final : public Screen {
     if (!over_) {
       over_ = true;
       screen_->Played();
+      TellPlaying({.playing = false, .thenKeyboard = playback_.thenKeyboard});
       if (!playback_.thenKeyboard) {
         EndKeys();
         return;
@@ -52,6 +75,12 @@ class PlayedSession final : public Screen {
   // to, or with none the wait is slept through.
   void Play(const Wait& wait) {
     MuteTyping(true);
+    if (!told_) {
+      // The clock starts with the first frame, before the first wait for
+      // keys: the end of the file is known from here.
+      told_ = true;
+      TellPlaying({.playing = true, .thenKeyboard = playback_.thenKeyboard, .until = WallClockUntil()});
+    }
     const SessionKey& key = playback_.keys[next_];
     const Wait::Clock::time_point due = Due(key.ms);
     if (Wait::Clock::now() >= due) {
@@ -73,8 +102,18 @@ class PlayedSession final : public Screen {
     return KeyClockTime(0) + std::chrono::duration_cast<Wait::Clock::duration>(paced);
   }
 
+  // When the last key is due, on the wall clock, rounded up to the second;
+  // 0 where the keys come as fast as they are taken.
+  std::time_t WallClockUntil() const {
+    if (playback_.speed <= 0 || playback_.keys.empty()) return 0;
+    const auto left = Due(playback_.keys.back().ms) - Wait::Clock::now();
+    const auto at = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(left);
+    return std::chrono::system_clock::to_time_t(std::chrono::ceil<std::chrono::seconds>(at));
+  }
+
   std::unique_ptr<Screen> screen_;
   Playback playback_;
+  bool told_ = false;  // the program's side knows that the keys play
   size_t next_ = 0;    // the next key to play
   bool over_ = false;  // every key played
 };

@@ -3,7 +3,7 @@
 // for headless and gets the canvas too, on which it shows nothing. Neither a
 // window, a terminal nor a standard input to read keys from is to be had.
 
-#include "platform/gfx/choose_screen.h"
+#include "platform/session/choose_screen.h"
 #include "platform/screen/canvas/canvas.h"
 
 namespace platform {

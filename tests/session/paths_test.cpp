@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/gfx/paths.h"
+#include "platform/session/paths.h"
 #include "platform/record/session_io.h"
 #include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/screen/screen.h"
-#include "platform/gfx/settings.h"
+#include "platform/session/settings.h"
 
 namespace platform {
 

@@ -1,13 +1,15 @@
-#include "platform/gfx/paths.h"
+#include "platform/session/paths.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "platform/gfx/system.h"
 #include "platform/record/png_recorder.h"
 #include "platform/record/recorder.h"
 
@@ -80,6 +82,56 @@ std::string Clash(const NamedPath& a, const NamedPath& b) {
     return second + " is a file of the recording that " + first + " makes: name another file";
   }
   return "";
+}
+
+// The folder that holds `path`, as written: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return "/";
+  const size_t slash = path.rfind('/', end);
+  if (slash == std::string::npos) return ".";
+  const size_t folderEnd = path.find_last_not_of('/', slash);
+  return folderEnd == std::string::npos ? "/" : path.substr(0, folderEnd + 1);
+}
+
+// Why nothing new can be made at `path`, with the folders missing along it
+// made first: the nearest one that is there must be a folder that can be
+// written. 0 where it can.
+int WhyNothingNewAt(const std::string& path) {
+  std::string folder = FolderOf(path);
+  for (;;) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+      return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    }
+    if (errno != ENOENT || folder == "." || folder == "/") return errno;
+    folder = FolderOf(folder);
+  }
+}
+
+bool Explain(int why, std::string& reason) {
+  if (why != 0) reason = std::strerror(why);
+  return why == 0;
+}
+
+// Whether a file can be created or replaced at `path`, the folders missing
+// along it made first; if not, why, in the system's words ("Is a
+// directory", "Not a directory", "Permission denied").
+bool CanWriteFile(const std::string& path, std::string& reason) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Explain(errno == ENOENT ? WhyNothingNewAt(path) : errno, reason);
+  if (S_ISDIR(info.st_mode)) return Explain(EISDIR, reason);
+  return Explain(access(path.c_str(), W_OK) == 0 ? 0 : errno, reason);
+}
+
+// Whether frames can be recorded into the folder at `folder`: one that is
+// there and can be written, or one that can be made.
+bool CanRecordInto(const std::string& folder, std::string& reason) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) return Explain(errno == ENOENT ? WhyNothingNewAt(folder) : errno, reason);
+  if (!S_ISDIR(info.st_mode)) return Explain(ENOTDIR, reason);
+  return Explain(access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno, reason);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// kAutomatic: ARMSIM_VIDEO unset, the screen is chosen (screens.cpp).
+// kAutomatic: ARMSIM_VIDEO unset, the screen is chosen (choose_screen.cpp).
 enum class Video { kAutomatic, kWindow, kTerminal, kHeadless };
 
 struct Settings {

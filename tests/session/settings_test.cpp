@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/settings.h"
+#include "platform/session/settings.h"
 
 namespace {
 
