@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/page_on_view.h"
 #include "platform/keys/key_names.h"
 #include "platform/keys/keyboard.h"
 #include "platform/raster/changes.h"
@@ -243,6 +244,13 @@ void EnterTheMode(const char* path) {
   session.lastKeyMs = 0;
 }
 
+// A keyboard that cannot be had where armsim runs is found before anything
+// is written: armsim cannot run so.
+void CheckTheKeyboard() {
+  std::string error;
+  if (!KeysCanBeHad(session.settings, error)) Fail(kNoScreenStatus, error);
+}
+
 // The paths that the session writes and reads, found wrong before it
 // begins: settings that clash and a session file that cannot be played are
 // bad settings; then a path that cannot be written.
@@ -307,6 +315,7 @@ void initgraph(int16_t*, int16_t*, const char* path) {
   KeepStandardStreamsOpen();
   TakeTheSettings();
   EnterTheMode(path);
+  CheckTheKeyboard();
   CheckThePaths();
   StartTheRecording();
   OpenTheScreen();
@@ -474,5 +483,12 @@ void SetDescription(const std::string& text) {
 const std::string& Description() { return description; }
 
 void SetShowObserver(ShowObserver observer) { showObserver = observer; }
+
+const Page& PageOnView() {
+  DrawHeldOutline();
+  return VisualPage();
+}
+
+const Palette& PaletteOnView() { return state.palette; }
 
 }  // namespace platform

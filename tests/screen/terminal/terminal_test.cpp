@@ -845,17 +845,43 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
   }
 }
 
-TEST(Terminal, HeadlessWithATerminalOnStandardInputReadsNoKeysFromIt) {
-  ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"}});
-  ASSERT_TRUE(armsim.started());
-  // It ends by itself, as at the end of input, after its first frame.
-  ASSERT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
-  EXPECT_EQ(armsim.Frames().size(), 1u);
-  const std::string errors = armsim.Errors();
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
-  EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+// Headless reads key codes from standard input, which a terminal cannot
+// give: where it would read them from one, armsim cannot run so, and says so
+// before anything is made. A session file played to its end reads none.
+TEST(Terminal, HeadlessWithATerminalOnStandardInputIsAFailureToRun) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/right.keys", "armsim-session 1\n0 0\n0 77\n5 27\nend\n");
+  struct HeadlessCase {
+    const char* name;
+    std::vector<std::string> settings;
+    int status;
+    size_t frames;  // recorded
+  };
+  const HeadlessCase cases[] = {
+      {"keys from standard input", {}, 1, 0},
+      {"a session file played, then standard input", {"ARMSIM_PLAY=" + folder + "/right.keys",
+                                                       "ARMSIM_PLAY_THEN=keyboard"}, 1, 0},
+      {"a session file played to its end", {"ARMSIM_PLAY=" + folder + "/right.keys"}, 0, 2},
+  };
+  for (const HeadlessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings = {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    ArmsimInTmux armsim({80, 25, settings});
+    ASSERT_EQ(armsim.WaitForStatus(), c.status) << armsim.Errors();
+    EXPECT_EQ(armsim.Frames().size(), c.frames);
+    const std::string errors = armsim.Errors();
+    if (c.status == 0) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
+      EXPECT_FALSE(fs::exists(armsim.folder() + "/rec")) << "nothing made";
+    }
+    EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
