@@ -4,17 +4,11 @@
 #include <string>
 
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/keyboard.h"
+#include "platform/keys/keyboard.h"
 
 namespace {
 
 using platform::PadButton;
-
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kSpace = 32;
-constexpr uint8_t kExtended = 0;
-constexpr uint8_t kLeftArrow = 75;
-constexpr uint8_t kRightArrow = 77;
 
 // The joint selected as the event loop has read the keys so far, and as the
 // codes a gamepad has typed since will leave it.
@@ -64,7 +58,7 @@ void Follow(int code) {
     scanCodeNext = false;
     return;
   }
-  if (code == kExtended) {
+  if (code == platform::kKeyExtended) {
     scanCodeNext = true;
   } else if (code >= Digit(1) && code <= Digit(3)) {
     const auto joint = static_cast<int16_t>(code - '0');
@@ -88,17 +82,17 @@ int PadCodes(PadButton button, uint8_t codes[2]) {
   switch (button) {
     case platform::kPadLeft:
     case platform::kPadRight:
-      codes[0] = kExtended;
-      codes[1] = button == platform::kPadLeft ? kLeftArrow : kRightArrow;
+      codes[0] = platform::kKeyExtended;
+      codes[1] = button == platform::kPadLeft ? platform::kScanLeft : platform::kScanRight;
       return 2;
     case platform::kPadLeftShoulder: return select(static_cast<int16_t>(typedSelection == 1 ? 3 : typedSelection - 1));
     case platform::kPadRightShoulder: return select(static_cast<int16_t>(typedSelection == 3 ? 1 : typedSelection + 1));
     case platform::kPadWest: return select(1);
     case platform::kPadNorth: return select(2);
     case platform::kPadEast: return select(3);
-    case platform::kPadSouth: codes[0] = kSpace; return 1;
+    case platform::kPadSouth: codes[0] = platform::kKeySpace; return 1;
     case platform::kPadStart:
-    case platform::kPadBack: codes[0] = kEscape; return 1;
+    case platform::kPadBack: codes[0] = platform::kKeyEscape; return 1;
     case platform::kPadButtonCount: break;
   }
   return 0;

@@ -5,7 +5,7 @@
 #include "arm/state.h"
 #include "display/display.h"
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/keyboard.h"
+#include "platform/keys/keyboard.h"
 #include "platform/session/settings.h"
 
 void SetMode() {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/key_names.h"
-#include "platform/gfx/keyboard.h"
+#include "platform/keys/key_names.h"
+#include "platform/keys/keyboard.h"
 #include "platform/raster/changes.h"
 #include "platform/raster/draw.h"
 #include "platform/raster/font.h"
@@ -23,7 +23,9 @@
 #include "platform/record/recorder.h"
 #include "platform/record/session_io.h"
 #include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 #include "platform/screen/screen.h"
 #include "platform/session/choose_screen.h"
 #include "platform/session/font_files.h"
@@ -237,6 +239,13 @@ void EnterTheMode(const char* path) {
   session.lastKeyMs = 0;
 }
 
+// A keyboard that cannot be had where armsim runs is found before anything
+// is written: armsim cannot run so.
+void CheckTheKeyboard() {
+  std::string error;
+  if (!KeysCanBeHad(session.settings, error)) Fail(kNoScreenStatus, error);
+}
+
 // The paths that the session writes and reads, found wrong before it
 // begins: settings that clash and a session file that cannot be played are
 // bad settings; then a path that cannot be written.
@@ -300,6 +309,7 @@ void initgraph(int16_t*, int16_t*, const char* path) {
   KeepStandardStreamsOpen();
   TakeTheSettings();
   EnterTheMode(path);
+  CheckTheKeyboard();
   CheckThePaths();
   StartTheRecording();
   OpenTheScreen();

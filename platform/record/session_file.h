@@ -4,7 +4,7 @@
 // (docs/session-files.md):
 //
 //   armsim-session 1
-//   # the time in ms from the first frame shown, then the key code
+//   # the key codes armsim read, with their time in ms from the first frame
 //   0 49  # 1
 //   1250 0
 //   1250 77  # ArrowRight
@@ -66,7 +66,7 @@ std::string FormatSession(std::span<const SessionKey> keys, KeyNamer names = nul
 // the header, then the end line; each key's line goes before the end line.
 constexpr std::string_view kSessionHeader =
     "armsim-session 1\n"
-    "# the time in ms from the first frame shown, then the key code that getch delivered\n";
+    "# the key codes armsim read, with their time in ms from the first frame\n";
 constexpr std::string_view kSessionEnd = "end\n";
 // A key line's length at most, with its name: the time, the code, the
 // comment, the newline.

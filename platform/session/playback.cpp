@@ -6,17 +6,37 @@
 #include <thread>
 #include <utility>
 
-#include "platform/gfx/keyboard.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/key_codes.h"
+#include "platform/keys/keyboard.h"
+#include "platform/keys/keyqueue.h"
 
 namespace platform {
 
 namespace {
 
+// Whether the file's last key is the one that ended the session it was
+// recorded from: an Escape, and no extended key's scan code. Every way of
+// ending a session (Escape, Ctrl+C, SIGTERM, a closed window, the end of
+// headless input) hands the program that Escape, and the program reads no
+// key behind it.
+bool EndsOnEscape(const std::vector<SessionKey>& keys) {
+  ScanCodes scanCodes;
+  bool escape = false;
+  for (const SessionKey& key : keys) escape = !scanCodes.IsScanCode(key.code) && key.code == kKeyEscape;
+  return escape;
+}
+
 class PlayedSession final : public Screen {
  public:
   PlayedSession(std::unique_ptr<Screen> screen, Playback playback)
-      : screen_(std::move(screen)), playback_(std::move(playback)) {}
+      : screen_(std::move(screen)), playback_(std::move(playback)) {
+    // Whoever asks for the keyboard after the file goes on from where the
+    // session stood: the Escape that ended it is not played, and the keys
+    // are handed over once the key before it has been. Played to its end,
+    // the file ends with that Escape at its time, as the session did.
+    if (playback_.thenKeyboard && EndsOnEscape(playback_.keys)) playback_.keys.pop_back();
+  }
 
   void Show(const Page& page, const Palette& palette, const Changes& shown, int frame) override {
     screen_->Show(page, palette, shown, frame);

@@ -3,7 +3,8 @@
 // queue at their recorded times (or as fast as the program takes them),
 // while the screen goes on showing the pages and attending to its device;
 // what is typed meanwhile is dropped, but for Escape. At the end of the
-// file the input ends, as on Escape, or the keyboard takes over.
+// file the input ends, as on Escape, or the keyboard takes over; then the
+// Escape that ended a recorded session, its last key, is not played.
 
 #include <cstdint>
 #include <memory>

@@ -10,8 +10,9 @@
 
 #include "app/hints.h"
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/keyboard.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyboard.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 
 namespace {
 

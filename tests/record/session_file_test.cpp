@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/gfx/key_names.h"
+#include "platform/keys/key_names.h"
 #include "platform/record/session_file.h"
 #include "platform/record/session_io.h"
 #include "tests/support/run_armsim.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/screen/key_codes.h"
+#include "platform/keys/key_codes.h"
 
 int main() {
   for (const platform::NamedScanCode& key : platform::kExtendedKeys) {

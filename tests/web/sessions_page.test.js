@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { deflateRawSync, inflateRawSync } from 'node:zlib';
 
-import { nativeFrames, nativeGif } from './support/native.js';
+import { nativeFrames, nativeGif, nativeSession } from './support/native.js';
 import { digestsOf, open, pagesPut, screenState, useSite } from './support/page.js';
 
 const site = useSite();
@@ -256,6 +256,23 @@ describe('Open session', () => {
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
     }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a file that the native armsim recorded, ended by its Escape, hands the keys over where the session stood', async () => {
+    const typed = [49, 0, 77, 32, 50, 0, 75];
+    const text = await nativeSession([...typed, 27]);
+    const withoutNames = text.replace(/ *#.*$/gm, '');
+    assert.deepEqual(keysOf(withoutNames).map((k) => k.code), [...typed, 27], 'the file ends with the Escape');
+    const expected = await nativeFrames(typed);
+    const { context, page, errors } = await visit(site.server.url);
+    await openFile(page, 'recorded.keys', text);
+    await page.waitForFunction(() => /^Playing recorded\.keys/.test(document.getElementById('message').textContent));
+    await assertFrames(page, expected, 'the frames of the file');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await frames(page), expected.length + 1, 'the keyboard has taken over');
+    assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), undefined);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -23,7 +23,8 @@
 #include <string>
 
 #include "platform/raster/convert.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
+#include "platform/keys/pad.h"
 #include "platform/screen/canvas/canvas.h"
 
 namespace platform {
@@ -33,8 +34,6 @@ namespace {
 constexpr int kForever = -1;
 // Entries taken from the page in one go; more wait for the next call.
 constexpr int kKeyBatch = 64;
-// The page's queue holds key codes (below 256) and pad buttons (256 and up).
-constexpr uint16_t kPadEntry = 256;
 
 // The page's side of the conversation, in web/page.js.
 // `frame`: the frame's number as the native recording counts them, 0 for a
@@ -97,7 +96,8 @@ class Canvas final : public Screen {
 
  private:
   // Moves the keys typed and the pad buttons pressed so far into the key
-  // queue; returns how many.
+  // queue (entries as pad.h has them: below kPadEntry a code); returns how
+  // many.
   int Take() {
     std::array<uint16_t, kKeyBatch> entries;
     const int count = TakeTypedKeys(entries.data(), kKeyBatch);

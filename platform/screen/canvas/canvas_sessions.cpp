@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/record/session_file.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
 
 extern "C" {
 

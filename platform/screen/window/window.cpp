@@ -34,8 +34,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/keys/keyqueue.h"
+#include "platform/keys/pad.h"
 #include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
 #include "platform/screen/window/window.h"
 #include "platform/screen/window/window_keys.h"
 #include "platform/screen/window/window_pads.h"

@@ -22,9 +22,9 @@ constexpr PadTurns::Clock::duration kPadSearch = std::chrono::seconds(2);
 
 // Where the left stick holds at `value`, having held at `before`.
 int StickSide(int value, int before) {
-  if (before != 0 && value * before > kStickRelease) return before;
-  if (value >= kStickPress) return 1;
-  if (value <= -kStickPress) return -1;
+  if (before != 0 && value * before > kStickReleaseAxis) return before;
+  if (value >= kStickPressAxis) return 1;
+  if (value <= -kStickPressAxis) return -1;
   return 0;
 }
 

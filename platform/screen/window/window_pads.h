@@ -19,7 +19,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/screen/pad.h"
+#include "platform/keys/pad.h"
+#include "platform/keys/repeat.h"
 #include "platform/screen/window/window_pad_watch.h"
 #include "platform/screen/window/window_sdl.h"
 
@@ -30,19 +31,18 @@ namespace platform {
 // (Guide, the sticks pressed in, D-pad up and down, paddles, the touchpad).
 std::optional<PadButton> PadButtonOf(int button);
 
-// The left stick holds left or right once pushed past half its travel, and
-// lets go once back within three eighths of it, so that a stick resting near
-// the line does not chatter.
-constexpr int kStickPress = 16384;
-constexpr int kStickRelease = 12288;
+// Where the left stick presses a turn and lets it go (pad.h), in SDL's
+// units: 32768 is its whole travel either way.
+constexpr int kStickTravel = 32768;
+constexpr int kStickPressAxis = static_cast<int>(kStickPress * kStickTravel);
+constexpr int kStickReleaseAxis = static_cast<int>(kStickRelease * kStickTravel);
 
 class PadTurns {
  public:
   using Clock = std::chrono::steady_clock;
-  // A held turn repeats as a keyboard usually does, and as the page's
-  // controls do: once after a first delay, then at a steady rate.
-  static constexpr Clock::duration kRepeatDelay = std::chrono::milliseconds(500);
-  static constexpr Clock::duration kRepeatInterval = std::chrono::milliseconds(33);
+  // A held turn repeats as every held control does (repeat.h).
+  static constexpr Clock::duration kRepeatDelay = std::chrono::milliseconds(kRepeatDelayMs);
+  static constexpr Clock::duration kRepeatInterval = std::chrono::milliseconds(kRepeatIntervalMs);
 
   // A button of pad `pad` (SDL's instance id) went down or up at `now`: the
   // pad button it presses, if any. Only a turn newly held repeats.

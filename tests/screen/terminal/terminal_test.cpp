@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/screen/terminal/terminal_picture.h"
+#include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
 #include "tests/support/waiting.h"
@@ -653,6 +654,49 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const ArmsimInTmux& a) { a.Tmux({"kill-pane", "-t", "armsim:0"}); }, 1, false}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
+// However a session typed in the terminal ended, its file ends with the
+// Escape that ended it; played back at twice its pace with the keyboard to
+// follow, the file's keys play and the keys typed after them are taken.
+TEST(Terminal, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
+  struct HandOverCase {
+    const char* name;
+    std::function<void(const ArmsimInTmux&)> end;
+  };
+  const HandOverCase cases[] = {
+      {"Escape", [](const ArmsimInTmux& a) { a.SendKeys({"Escape"}); }},
+      {"Ctrl+C", [](const ArmsimInTmux& a) { a.SendKeys({"C-c"}); }},
+      {"SIGTERM", [](const ArmsimInTmux& a) { Signal(a, SIGTERM); }},
+  };
+  for (const HandOverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArmsimInTmux typed({80, 25, {"ARMSIM_RECORD=rec", "ARMSIM_RECORD_KEYS=typed.keys"}});
+    ASSERT_TRUE(typed.started());
+    ASSERT_TRUE(typed.WaitForStart()) << typed.Errors();
+    ASSERT_TRUE(typed.SendKeys({"2", "Right", "Space"}));
+    // Both keys' frames are there before the session is ended.
+    ASSERT_TRUE(Eventually([&] { return typed.Frames().size() == 3; }, kScreenTimeout));
+    c.end(typed);
+    ASSERT_EQ(typed.WaitForStatus(), 0) << typed.Errors();
+    const std::string keys = typed.folder() + "/typed.keys";
+
+    ArmsimInTmux played({80, 25,
+                         {"ARMSIM_RECORD=rec", "ARMSIM_RECORD_KEYS=more.keys", "ARMSIM_PLAY=" + keys,
+                          "ARMSIM_PLAY_SPEED=2", "ARMSIM_PLAY_THEN=keyboard"}});
+    ASSERT_TRUE(played.started());
+    // The file's last frame is shown: the keyboard has taken over.
+    ASSERT_TRUE(Eventually([&] { return played.Frames().size() == 3; }, kStartTimeout)) << played.Errors();
+    ASSERT_TRUE(played.SendKeys({"Left", "Escape"}));
+    ASSERT_EQ(played.WaitForStatus(), 0) << played.Errors();
+    EXPECT_EQ(played.Frames().size(), 4u);
+    std::vector<std::string> codes;
+    for (const std::string& line : ReadLines(played.folder() + "/more.keys")) {
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') codes.push_back(line.substr(line.find(' ') + 1));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"50  # 2", "0", "77  # ArrowRight", "32  # Space", "0",
+                                               "75  # ArrowLeft", "27  # Escape"}));
+  }
+}
+
 // One way of suspending armsim.
 struct SuspendCase {
   const char* name;
@@ -756,32 +800,17 @@ TEST(Terminal, ForcedKindsReachTheTerminalUnlessAMultiplexerStopsThem) {
   }
 }
 
+// Asleep while no key comes: no wake-up, and almost no time on a processor.
 TEST(Terminal, IdleTakesNoProcessorTime) {
   ArmsimInTmux armsim(kPlain);
   ASSERT_TRUE(armsim.started());
   ASSERT_TRUE(armsim.WaitForStart());
-  const pid_t pid = armsim.Pid();
-  const auto ticks = [&] {
-    const std::vector<std::string> lines = ReadLines("/proc/" + std::to_string(pid) + "/stat");
-    if (lines.empty()) return -1L;
-    long utime = -1;
-    long stime = -1;
-    const size_t close = lines[0].rfind(')');
-    if (std::sscanf(lines[0].c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime,
-                    &stime) != 2) {
-      return -1L;
-    }
-    return utime + stime;
-  };
-  const long before = ticks();
-  ASSERT_GE(before, 0);
-  constexpr int kSeconds = 3;
-  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const long after = ticks();
-  ASSERT_GE(after, before);
-  const double share = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK) * kSeconds);
-  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
-  EXPECT_LT(share, 0.02);
+  constexpr std::chrono::milliseconds kSpan = 1s;
+  const ProcessorUse idle = ProcessorUseOver(armsim.Pid(), kSpan);
+  ASSERT_TRUE(idle.read);
+  RecordProperty("idle_cpu_percent", std::to_string(100.0 * idle.time / kSpan));
+  EXPECT_LT(idle.time, kSpan / 50);
+  EXPECT_EQ(idle.runs, 0) << "wake-ups in " << kSpan.count() << " ms";
   ASSERT_TRUE(armsim.SendKeys({"Escape"}));
   EXPECT_EQ(armsim.WaitForStatus(), 0);
 }
@@ -816,17 +845,43 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
   }
 }
 
-TEST(Terminal, HeadlessWithATerminalOnStandardInputReadsNoKeysFromIt) {
-  ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"}});
-  ASSERT_TRUE(armsim.started());
-  // It ends by itself, as at the end of input, after its first frame.
-  ASSERT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
-  EXPECT_EQ(armsim.Frames().size(), 1u);
-  const std::string errors = armsim.Errors();
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
-  EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+// Headless reads key codes from standard input, which a terminal cannot
+// give: where it would read them from one, armsim cannot run so, and says so
+// before anything is made. A session file played to its end reads none.
+TEST(Terminal, HeadlessWithATerminalOnStandardInputIsAFailureToRun) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/right.keys", "armsim-session 1\n0 0\n0 77\n5 27\nend\n");
+  struct HeadlessCase {
+    const char* name;
+    std::vector<std::string> settings;
+    int status;
+    size_t frames;  // recorded
+  };
+  const HeadlessCase cases[] = {
+      {"keys from standard input", {}, 1, 0},
+      {"a session file played, then standard input", {"ARMSIM_PLAY=" + folder + "/right.keys",
+                                                       "ARMSIM_PLAY_THEN=keyboard"}, 1, 0},
+      {"a session file played to its end", {"ARMSIM_PLAY=" + folder + "/right.keys"}, 0, 2},
+  };
+  for (const HeadlessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings = {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    ArmsimInTmux armsim({80, 25, settings});
+    ASSERT_EQ(armsim.WaitForStatus(), c.status) << armsim.Errors();
+    EXPECT_EQ(armsim.Frames().size(), c.frames);
+    const std::string errors = armsim.Errors();
+    if (c.status == 0) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
+      EXPECT_FALSE(fs::exists(armsim.folder() + "/rec")) << "nothing made";
+    }
+    EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
 #include "tests/support/processes.h"
+#include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
 #include "tests/support/waiting.h"
@@ -50,6 +51,8 @@ constexpr auto kStartTimeout = 15s;
 constexpr auto kToolTimeout = 15s;
 constexpr auto kExitTimeout = 10s;
 constexpr auto kFrameTimeout = 10s;
+// How long an idle armsim is watched.
+constexpr std::chrono::milliseconds kIdleSpan = 1s;
 
 // ---------------------------------------------------------------------------
 // Processes
@@ -465,22 +468,6 @@ bool IsScreenshotName(const std::string& file) {
   return true;
 }
 
-long CpuTicks(pid_t pid) {
-  const std::vector<std::string> lines = ReadLines("/proc/" + std::to_string(pid) + "/stat");
-  if (lines.empty()) return -1;
-  // Fields after the name in parentheses: state is field 3, utime 14, stime 15.
-  const std::string& line = lines[0];
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  long utime = -1;
-  long stime = -1;
-  if (std::sscanf(line.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime,
-                  &stime) != 2) {
-    return -1;
-  }
-  return utime + stime;
-}
-
 // The key codes that the typed keys give, as headless standard input.
 const std::string kRight("\x00\x4d", 2);
 const std::string kLeft("\x00\x4b", 2);
@@ -652,6 +639,49 @@ TEST_F(WindowTest, ATypedSessionPlaysBackToItsFramesInTheWindowAndHeadless) {
   fs::remove_all(folder);
 }
 
+// A session typed at the window and ended by closing it, or with Escape,
+// played back with the keyboard to follow: the file's keys play, and the
+// keys typed after them are taken where the session stood.
+TEST_F(WindowTest, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
+  struct HandOverCase {
+    const char* name;
+    bool closeTheWindow;  // else Escape
+  };
+  for (const HandOverCase c : {HandOverCase{"closing the window", true}, HandOverCase{"Escape", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = MakeTempFolder();
+    const std::string keys = folder + "/typed.keys";
+    Start({"ARMSIM_SCALE=1", "ARMSIM_RECORD_KEYS=" + keys});
+    ASSERT_TRUE(TypeKeys(server_.display(), {"1", "Right", "space"}));
+    ASSERT_TRUE(armsim_->WaitForFrames(3)) << armsim_->Errors();
+    if (c.closeTheWindow) {
+      XClient client(server_.display());
+      ASSERT_TRUE(client.connected());
+      client.RequestClose(window_);
+    } else {
+      ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    }
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+
+    Start({"ARMSIM_SCALE=1", "ARMSIM_PLAY=" + keys, "ARMSIM_PLAY_SPEED=2", "ARMSIM_PLAY_THEN=keyboard",
+           "ARMSIM_RECORD_KEYS=" + folder + "/more.keys"});
+    // The file's last frame is shown: the keyboard has taken over.
+    ASSERT_TRUE(armsim_->WaitForFrames(3)) << armsim_->Errors();
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Left", "Escape"}));
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    const std::string whole = "1" + kRight + " " + kLeft + "\x1b";
+    std::string codes;
+    for (const std::string& line : ReadLines(folder + "/more.keys")) {
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+        codes += static_cast<char>(std::stoi(line.substr(line.find(' ') + 1)));
+      }
+    }
+    EXPECT_EQ(codes, whole);
+    ExpectTheFramesOf(whole);
+    fs::remove_all(folder);
+  }
+}
+
 // Every button of the mapping, the stick, and the buttons and axes that map
 // to nothing, which draw nothing. The last press (Back, as Escape) ends the
 // session; nothing of the gamepad may follow it, as the program is gone.
@@ -684,72 +714,82 @@ TEST_F(WindowTest, GamepadsComeAndGoWhileItRuns) {
 
 // A key or a gamepad's turn held, until the window loses the focus to
 // another window, or the turn is let go, or the gamepad unplugged: it
-// repeats, and then repeats no more.
-TEST_F(WindowTest, AHeldTurnStopsRepeatingWhenTheFocusMovesOrItIsLetGo) {
-  enum class Held { kKey, kPad };
-  enum class End { kFocus, kScript };
-  struct HoldCase {
-    const char* name;
-    Held held;
-    std::string script;  // for a gamepad: what holds, then what ends once the test says GO
-    End end;
-    std::string turn;  // the codes of the turn held
-  };
-  const std::vector<HoldCase> cases = {
-      {"a key, the focus moved", Held::kKey, "", End::kFocus, kRight},
-      {"the D-pad, the focus moved", Held::kPad, "plug\n press dpright\n", End::kFocus, kRight},
-      {"the stick, the focus moved", Held::kPad, "plug\n move leftx 32767\n", End::kFocus, kRight},
-      {"the D-pad let go", Held::kPad, "plug\n press dpright\n wait-for GO\n release dpright\n", End::kScript,
-       kRight},
-      {"the stick let go", Held::kPad, "plug\n move leftx -32768\n wait-for GO\n move leftx 0\n", End::kScript,
-       kLeft},
-      {"the gamepad unplugged", Held::kPad, "plug\n press dpleft\n wait-for GO\n unplug\n", End::kScript, kLeft},
-  };
-  for (const HoldCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string script = c.script;
-    const std::string go = MakeTempFolder() + "/go";
-    if (const size_t at = script.find("GO"); at != std::string::npos) script.replace(at, 2, go);
-    if (c.held == Held::kKey) {
-      Start();
-      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right"}).status, 0);
-    } else {
-      StartWithPads(script);
-    }
-    // The press and a few repeats.
-    ASSERT_TRUE(armsim_->WaitForFrames(5)) << armsim_->Errors();
-    XClient client(server_.display());
-    ASSERT_TRUE(client.connected());
-    if (c.end == End::kFocus) {
-      const ::Window other = client.OpenOtherWindow();
-      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(other)}).status, 0);
-    } else {
-      std::ofstream(go) << "";
-    }
-    // What was on its way when it ended is drawn; then nothing more.
-    std::this_thread::sleep_for(300ms);
-    const size_t frames = armsim_->Frames().size();
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(armsim_->Frames().size(), frames);
+// repeats, and then repeats no more. How a repeat ends is PadTurns' (its
+// unit test has every way); each case here shows that the window hands it
+// the event that ends it. Each case runs on its own, beside the others.
+enum class Held { kKey, kPad };
+enum class End { kFocus, kScript };
+struct HeldTurn {
+  const char* name;
+  Held held;
+  std::string script;  // for a gamepad: what holds, then what ends once the test says GO
+  End end;
+  std::string turn;  // the codes of the turn held
+};
 
-    if (c.held == Held::kKey) {
-      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keyup", "Right"}).status, 0);
-    }
-    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(window_)}).status, 0);
-    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
-    EXPECT_EQ(armsim_->Errors(), "");
-    ASSERT_EQ(armsim_->Frames().size(), frames);
-    std::string turns;
-    for (size_t i = 1; i < frames; ++i) turns += c.turn;
-    ExpectTheFramesOf(turns + "\x1b");
-    fs::remove_all(fs::path(go).parent_path());
+void PrintTo(const HeldTurn& held, std::ostream* out) { *out << held.name; }
+
+class WindowHeldTurnTest : public WindowTest, public testing::WithParamInterface<HeldTurn> {};
+
+TEST_P(WindowHeldTurnTest, AHeldTurnStopsRepeatingWhenTheFocusMovesOrItIsLetGo) {
+  const HeldTurn& c = GetParam();
+  std::string script = c.script;
+  const std::string go = MakeTempFolder() + "/go";
+  if (const size_t at = script.find("GO"); at != std::string::npos) script.replace(at, 2, go);
+  if (c.held == Held::kKey) {
+    Start();
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right"}).status, 0);
+  } else {
+    StartWithPads(script);
   }
+  // The press and a few repeats.
+  ASSERT_TRUE(armsim_->WaitForFrames(5)) << armsim_->Errors();
+  XClient client(server_.display());
+  ASSERT_TRUE(client.connected());
+  if (c.end == End::kFocus) {
+    const ::Window other = client.OpenOtherWindow();
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(other)}).status, 0);
+  } else {
+    std::ofstream(go) << "";
+  }
+  // What was on its way when it ended is drawn; then nothing more, for
+  // many times the repeat's 33 ms.
+  std::this_thread::sleep_for(300ms);
+  const size_t frames = armsim_->Frames().size();
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(armsim_->Frames().size(), frames);
+
+  if (c.held == Held::kKey) {
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keyup", "Right"}).status, 0);
+  }
+  ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(window_)}).status, 0);
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "");
+  ASSERT_EQ(armsim_->Frames().size(), frames);
+  std::string turns;
+  for (size_t i = 1; i < frames; ++i) turns += c.turn;
+  ExpectTheFramesOf(turns + "\x1b");
+  fs::remove_all(fs::path(go).parent_path());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, WindowHeldTurnTest,
+    testing::Values(
+        HeldTurn{"AKeyTheFocusMoved", Held::kKey, "", End::kFocus, kRight},
+        HeldTurn{"TheDPadTheFocusMoved", Held::kPad, "plug\n press dpright\n", End::kFocus, kRight},
+        HeldTurn{"TheStickTheFocusMoved", Held::kPad, "plug\n move leftx 32767\n", End::kFocus, kRight},
+        HeldTurn{"TheDPadLetGo", Held::kPad, "plug\n press dpright\n wait-for GO\n release dpright\n", End::kScript,
+                 kRight},
+        HeldTurn{"TheStickLetGo", Held::kPad, "plug\n move leftx -32768\n wait-for GO\n move leftx 0\n",
+                 End::kScript, kLeft},
+        HeldTurn{"TheGamepadUnplugged", Held::kPad, "plug\n press dpleft\n wait-for GO\n unplug\n", End::kScript,
+                 kLeft}),
+    [](const testing::TestParamInfo<HeldTurn>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, AHeldKeyRepeats) {
   Start();
-  ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right", "sleep", "1.5", "keyup", "Right"}).status, 0);
+  ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right", "sleep", "0.8", "keyup", "Right"}).status, 0);
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   const size_t frames = armsim_->Frames().size();
@@ -1096,18 +1136,15 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
 
+// Asleep while no key comes: at most one wake-up a second, and almost no
+// time on a processor.
 TEST_F(WindowTest, IdleUsesUnderTwoPercentOfACore) {
   Start();
-  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  constexpr int kSeconds = 3;
-  const long before = CpuTicks(armsim_->pid());
-  ASSERT_GE(before, 0);
-  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const long after = CpuTicks(armsim_->pid());
-  ASSERT_GE(after, before);
-  const double share = static_cast<double>(after - before) / static_cast<double>(ticksPerSecond * kSeconds);
-  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
-  EXPECT_LT(share, 0.02);
+  const ProcessorUse idle = ProcessorUseOver(armsim_->pid(), kIdleSpan);
+  ASSERT_TRUE(idle.read);
+  RecordProperty("idle_cpu_percent", std::to_string(100.0 * idle.time / kIdleSpan));
+  EXPECT_LT(idle.time, kIdleSpan / 50);
+  EXPECT_LE(idle.runs, 1) << "wake-ups in " << kIdleSpan.count() << " ms";
   // Still there and answering.
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();

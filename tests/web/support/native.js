@@ -53,3 +53,10 @@ export function nativeGif(text) {
   return runNative({ ARMSIM_PLAY: 'session.keys', ARMSIM_RECORD: 'session.gif' }, { files },
     (folder) => readFile(join(folder, 'session.gif')));
 }
+
+// Resolves to the text of the session file that the native armsim records
+// (ARMSIM_RECORD_KEYS) of the key codes `codes` typed.
+export function nativeSession(codes) {
+  return runNative({ ARMSIM_RECORD_KEYS: 'session.keys' }, { codes },
+    (folder) => readFile(join(folder, 'session.keys'), 'latin1'));
+}

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/keyboard.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyboard.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The codes that getch delivers, as the original keyboard service delivered
 // them, in one table for every screen: printable ASCII as itself, a few
 // control keys by their codes, and an extended key as 0 followed by its scan
-// code. The page's copy (web/keys.js) is held against this one by a test.
+// code. The browser build writes the page's table from this one.
 
 #include <cstdint>
 
@@ -12,6 +12,7 @@ constexpr uint8_t kKeyBackspace = 8;
 constexpr uint8_t kKeyTab = 9;
 constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyEscape = 27;
+constexpr uint8_t kKeySpace = ' ';
 // Ctrl with a letter gives 1 for A to 26 for Z.
 constexpr uint8_t kKeyCtrlA = 1;
 

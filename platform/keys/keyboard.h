@@ -1,11 +1,13 @@
 #pragma once
 // The keyboard service: codes as the original keyboard delivered them, an
-// extended key as 0 followed by its scan code.
+// extended key as 0 followed by its scan code (key_codes.h names them), and
+// what gamepads type (pad.h).
 
 #include <cstdint>
 #include <ctime>
 
-#include "platform/screen/pad.h"
+#include "platform/keys/key_codes.h"
+#include "platform/keys/pad.h"
 
 // Non-zero when a key code is waiting. Consumes nothing.
 int kbhit();

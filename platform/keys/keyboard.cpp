@@ -1,13 +1,14 @@
-#include "platform/gfx/keyboard.h"
+#include "platform/keys/keyboard.h"
 
-#include "platform/screen/keyqueue.h"
-#include "platform/screen/screen.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 
 namespace {
 
 platform::KeyObserver observer = nullptr;
 platform::KeyRecorder recorder = nullptr;
 platform::PlayObserver playObserver = nullptr;
+platform::KeySource* source = nullptr;
 
 }  // namespace
 
@@ -23,17 +24,19 @@ void TellPlaying(const Playing& playing) {
   if (playObserver != nullptr) playObserver(playing);
 }
 
+void SetKeySource(KeySource* keys) { source = keys; }
+
 }  // namespace platform
 
 int kbhit() {
   using namespace platform;
-  if (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(Wait{});
+  if (!KeyWaiting() && source != nullptr) source->Pump(Wait{});
   return KeyWaiting();
 }
 
 int getch() {
   using namespace platform;
-  while (!KeyWaiting() && KeySource() != nullptr) KeySource()->Pump(Wait{.forKey = true});
+  while (!KeyWaiting() && source != nullptr) source->Pump(Wait{.forKey = true});
   // With no key source an empty queue is the end of input.
   int64_t ms = 0;
   const int code = TakeKey(ms);

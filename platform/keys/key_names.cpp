@@ -1,15 +1,14 @@
-#include "platform/gfx/key_names.h"
+#include "platform/keys/key_names.h"
 
 #include <array>
 #include <cstddef>
 
-#include "platform/screen/key_codes.h"
+#include "platform/keys/key_codes.h"
 
 namespace platform {
 
 namespace {
 
-constexpr uint8_t kSpace = ' ';
 constexpr uint8_t kLastPrintable = '~';
 constexpr uint8_t kCtrlZ = 26;
 
@@ -21,7 +20,7 @@ struct Names {
 
 constexpr Names kNames = [] {
   Names names;
-  for (int c = kSpace + 1; c <= kLastPrintable; ++c) names.printable[static_cast<size_t>(c)] = {static_cast<char>(c), '\0'};
+  for (int c = kKeySpace + 1; c <= kLastPrintable; ++c) names.printable[static_cast<size_t>(c)] = {static_cast<char>(c), '\0'};
   for (int c = kKeyCtrlA; c <= kCtrlZ; ++c) {
     names.control[static_cast<size_t>(c)] = {'C', 't', 'r', 'l', '+', static_cast<char>('A' + c - kKeyCtrlA), '\0'};
   }
@@ -42,8 +41,8 @@ const char* KeyName(uint8_t code, bool scanCode) {
   for (const NamedScanCode& key : kControlKeys) {
     if (key.scan == code) return key.name;
   }
-  if (code == kSpace) return "Space";
-  if (code > kSpace && code <= kLastPrintable) return kNames.printable[code].data();
+  if (code == kKeySpace) return "Space";
+  if (code > kKeySpace && code <= kLastPrintable) return kNames.printable[code].data();
   if (code >= kKeyCtrlA && code <= kCtrlZ) return kNames.control[code].data();
   return nullptr;
 }
