@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/page_on_view.h"
 #include "platform/keys/key_names.h"
 #include "platform/keys/keyboard.h"
 #include "platform/raster/changes.h"
@@ -467,5 +468,12 @@ void SetCaption(const std::string& text) {
 }
 
 const std::string& Caption() { return caption; }
+
+const Page& PageOnView() {
+  DrawHeldOutline();
+  return VisualPage();
+}
+
+const Palette& PaletteOnView() { return state.palette; }
 
 }  // namespace platform
