@@ -38,7 +38,7 @@ declare -A may_include=(
   [platform/gfx]="platform/(gfx|session|keys|record|raster|report)/ platform/screen/[^/]*$"
   [arm]="arm/ platform/keys/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
-  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$ platform/session/settings.h$"
+  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$ platform/session/settings.h$ platform/session/command_line.h$"
   [python]="python/ app/ arm/ platform/"
 )
 # What each folder's libraries may link of the project's own libraries
