@@ -115,6 +115,10 @@ struct Session {
 // The words the program wants shown around the picture; kept across
 // sessions, as the program may set them before entering the mode.
 std::string caption;
+// Likewise, what the picture shows in words, and who is told before a page
+// is shown.
+std::string description;
+ShowObserver showObserver = nullptr;
 
 // The two pages: the screen's memory, one colour index a pixel.
 std::array<Page, kPageCount> pages;
@@ -301,6 +305,7 @@ void OpenTheScreen() {
   ClearKeys();
   SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
   if (!caption.empty()) session.screen->SetCaption(caption);
+  if (!description.empty()) session.screen->SetDescription(description);
   ShowVisualPage(0);
 }
 
@@ -352,6 +357,7 @@ void setvisualpage(int page) {
   if (page < 0 || page >= kPageCount) return;
   DrawHeldOutline();
   state.visualPage = page;
+  if (showObserver != nullptr) showObserver();
   const Changes& changes = ShowVisualPage(++session.framesShown);
   // The session's clock starts with the first frame. A frame's time is that
   // of the key that brought it about, so that a session played back from
@@ -468,6 +474,15 @@ void SetCaption(const std::string& text) {
 }
 
 const std::string& Caption() { return caption; }
+
+void SetDescription(const std::string& text) {
+  description = text;
+  if (session.screen != nullptr) session.screen->SetDescription(description);
+}
+
+const std::string& Description() { return description; }
+
+void SetShowObserver(ShowObserver observer) { showObserver = observer; }
 
 const Page& PageOnView() {
   DrawHeldOutline();
