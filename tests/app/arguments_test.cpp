@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/processes.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
 
