@@ -8,6 +8,9 @@
 //          with none, waits for the next without holding the browser up
 //          (ASYNCIFY: the program's stack is put aside while the page runs,
 //          and resumed when the wait is over)
+//   SetCaption, SetChosenKey
+//          the program's words, and the key chosen (the page marks its
+//          control)
 //   close  tells the page that the program has ended
 //
 // It cannot show anything while the program is busy: the browser paints the
@@ -44,6 +47,10 @@ EM_JS(void, ShowOnPage, (const uint32_t* pixels, const uint8_t* page, const uint
 // The words to show around the picture, where the page takes them.
 EM_JS(void, CaptionOnPage, (const char* text), {
   if (Module.armsimCaption) Module.armsimCaption(UTF8ToString(text));
+});
+// The key whose choice is in force, which the page's controls mark.
+EM_JS(void, ChooseOnPage, (int code), {
+  if (Module.armsimChosenKey) Module.armsimChosenKey(code);
 });
 EM_JS(int, TakeTypedKeys, (uint16_t* entries, int capacity), {
   return Module.armsimTakeKeys(entries, capacity);
@@ -85,6 +92,8 @@ class Canvas final : public Screen {
   }
 
   void SetCaption(const std::string& text) override { CaptionOnPage(text.c_str()); }
+
+  void SetChosenKey(uint8_t code) override { ChooseOnPage(code); }
 
   void Pump(const Wait& wait) override {
     if (Take() > 0) return;
