@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/page_on_view.h"
 #include "platform/keys/key_names.h"
 #include "platform/keys/keyboard.h"
 #include "platform/raster/changes.h"
@@ -475,5 +476,12 @@ void SetCaption(const std::string& text, uint8_t chosen) {
 const std::string& Caption() { return caption; }
 
 uint8_t ChosenKey() { return chosenKey; }
+
+const Page& PageOnView() {
+  DrawHeldOutline();
+  return VisualPage();
+}
+
+const Palette& PaletteOnView() { return state.palette; }
 
 }  // namespace platform

@@ -366,9 +366,9 @@ struct TwoSessions {
 void RunTwoSessions(const std::string& folder, const TwoSessions& two) {
   Variables settings = two.settings;
   settings.emplace_back("ARMSIM_VIDEO", "headless");
-  const RunningArmsim first = StartArmsim(settings, folder);
-  ASSERT_GT(first.pid, 0);
-  ASSERT_EQ(write(first.input, kRight.data(), kRight.size()), static_cast<ssize_t>(kRight.size()));
+  Process first = StartArmsim(settings, folder);
+  ASSERT_TRUE(first.started()) << first.failure();
+  ASSERT_TRUE(first.Write(kRight));
   for (int tries = 0; tries < 500 && !two.recorded(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -379,12 +379,9 @@ void RunTwoSessions(const std::string& folder, const TwoSessions& two) {
   EXPECT_NE(second.errors.find("another armsim"), std::string::npos) << second.errors;
   EXPECT_EQ(second.inputRead, 0);
   // The first goes on to its Escape.
-  ASSERT_EQ(write(first.input, (kRight + kEscape).data(), 3), 3);
-  close(first.input);
-  int status = 0;
-  waitpid(first.pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(first.Write(kRight + kEscape));
+  first.CloseInput();
+  EXPECT_EQ(Describe(first.Wait(std::chrono::seconds(60))), "exited with status 0");
   two.check();
 }
 

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <poll.h>
 #include <regex>
 #include <string>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "platform/screen/terminal/terminal_picture.h"
+#include "tests/support/processes.h"
 #include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
@@ -49,11 +51,8 @@ constexpr auto kScreenTimeout = 5s;
 // This process's environment without what chooses a screen or describes a
 // terminal, so that each test says exactly what armsim runs with.
 std::vector<std::string> CleanEnvironment() {
-  std::vector<std::string> environment =
-      EnvironmentWithout({"ARMSIM_", "DISPLAY=", "WAYLAND_", "SDL_", "TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM",
-                          "KITTY_", "VTE_VERSION=", "WT_SESSION="});
-  environment.push_back("TERM=xterm-256color");
-  return environment;
+  return TestEnvironment({"TERM=xterm-256color"}, {"TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM", "KITTY_",
+                                                   "VTE_VERSION=", "WT_SESSION="});
 }
 
 using ToolResult = CommandResult;
@@ -256,9 +255,15 @@ class ArmsimInTmux {
               "exec cat > /dev/null\n";
     WriteFile(folder_ + "/run.sh", script);
     const std::string run = "sh " + folder_ + "/run.sh";
-    started_ = Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
+    // The server in the foreground, a child of the test's that ends with it.
+    ProcessOptions server;
+    server.environment = CleanEnvironment();
+    const std::vector<std::string> foreground = {"tmux", "-S", socket_, "-f", "/dev/null", "-D"};
+    server_ = std::make_unique<Process>(foreground, server);
+    started_ = server_->started() && Eventually([&] { return fs::exists(socket_); }, kStartTimeout) &&
+               Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
                      "-y", std::to_string(options.rows), options.fromAShell ? "env ENV= PS1='$ ' sh -i" : run})
-                   .status == 0;
+                       .status == 0;
     if (started_ && options.fromAShell) started_ = SendKeys({run, "Enter"});
     if (started_ && (options.inputFromOther || options.outputToOther)) {
       // It notes its process, which a test that closes the window but not
@@ -272,6 +277,7 @@ class ArmsimInTmux {
 
   ~ArmsimInTmux() {
     Tmux({"kill-server"});
+    server_->End(SIGKILL, kEndTimeout);
     const std::string pid = Trimmed(ReadFile(folder_ + "/pid.txt"));
     if (!pid.empty() && Trimmed(ReadFile(folder_ + "/status.txt")).empty()) kill(std::stoi(pid), SIGKILL);
     const std::string other = Trimmed(ReadFile(folder_ + "/other.pid"));
@@ -369,6 +375,7 @@ class ArmsimInTmux {
   std::string folder_;
   std::string socket_;
   PaneOptions options_;
+  std::unique_ptr<Process> server_;
   bool started_ = false;
 };
 
