@@ -39,8 +39,10 @@ export class Program {
   // palette, views of the run's memory that last until the next page),
   // caption(program, text), chosenKey(program, code) with the code of the
   // key whose choice is in force (the digit of the joint selected),
-  // ended(program), failed(program, error); a run that shows nothing leaves
-  // them out.
+  // describe(program, text) with what the picture shows in words (one fact
+  // a line), played(program) once a session played as its keyboard has
+  // played its last key, ended(program), failed(program, error); a run that
+  // shows nothing leaves them out.
   static async load(page = {}) {
     const program = new Program();
     let ended;
@@ -53,6 +55,8 @@ export class Program {
       },
       armsimCaption: (text) => page.caption?.(program, text),
       armsimChosenKey: (code) => page.chosenKey?.(program, code),
+      armsimDescribe: (text) => page.describe?.(program, text),
+      armsimPlayed: () => page.played?.(program),
       armsimTakeKeys: (entries, capacity) => program.#takeKeys(entries, capacity),
       armsimWaitForKey: (timeoutMs) => program.#waitForKey(timeoutMs),
       armsimEnded: () => {

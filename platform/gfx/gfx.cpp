@@ -117,6 +117,10 @@ struct Session {
 // before entering the mode.
 std::string caption;
 uint8_t chosenKey = 0;
+// Likewise, what the picture shows in words, and who is told before a page
+// is shown.
+std::string description;
+ShowObserver showObserver = nullptr;
 
 // The two pages: the screen's memory, one colour index a pixel.
 std::array<Page, kPageCount> pages;
@@ -304,6 +308,7 @@ void OpenTheScreen() {
   SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
   if (!caption.empty()) session.screen->SetCaption(caption);
   if (chosenKey != 0) session.screen->SetChosenKey(chosenKey);
+  if (!description.empty()) session.screen->SetDescription(description);
   ShowVisualPage(0);
 }
 
@@ -355,6 +360,7 @@ void setvisualpage(int page) {
   if (page < 0 || page >= kPageCount) return;
   DrawHeldOutline();
   state.visualPage = page;
+  if (showObserver != nullptr) showObserver();
   const Changes& changes = ShowVisualPage(++session.framesShown);
   // The session's clock starts with the first frame. A frame's time is that
   // of the key that brought it about, so that a session played back from
@@ -476,6 +482,15 @@ void SetCaption(const std::string& text, uint8_t chosen) {
 const std::string& Caption() { return caption; }
 
 uint8_t ChosenKey() { return chosenKey; }
+
+void SetDescription(const std::string& text) {
+  description = text;
+  if (session.screen != nullptr) session.screen->SetDescription(description);
+}
+
+const std::string& Description() { return description; }
+
+void SetShowObserver(ShowObserver observer) { showObserver = observer; }
 
 const Page& PageOnView() {
   DrawHeldOutline();

@@ -35,6 +35,13 @@ class Screen : public KeySource {
   // The key whose choice is in force (0 for none), for a screen that shows
   // a control for each key and marks the one chosen.
   virtual void SetChosenKey(uint8_t) {}
+  // What the picture shows, in words, for whoever cannot see it: one fact a
+  // line, each fact on its own line every time, so that a screen can say
+  // which changed. Where the screen has a way to say them.
+  virtual void SetDescription(const std::string&) {}
+  // A session played as the keyboard has played its last key: from now on
+  // the keys typed are taken, or the input ends.
+  virtual void Played() {}
   // Whether a file that the screen wrote of its own (a screenshot that the
   // user asked for) could not be written: the session then ends with a
   // failing status.

@@ -48,6 +48,8 @@ class PlayedSession final : public Screen {
 
   void SetChosenKey(uint8_t code) override { screen_->SetChosenKey(code); }
 
+  void SetDescription(const std::string& text) override { screen_->SetDescription(text); }
+
   bool WriteFailed() const override { return screen_->WriteFailed(); }
 
   void Pump(const Wait& wait) override {
@@ -57,6 +59,7 @@ class PlayedSession final : public Screen {
     }
     if (!over_) {
       over_ = true;
+      screen_->Played();
       TellPlaying({.playing = false, .thenKeyboard = playback_.thenKeyboard});
       if (!playback_.thenKeyboard) {
         EndKeys();

@@ -8,10 +8,12 @@
 //          with none, waits for the next without holding the browser up
 //          (ASYNCIFY: the program's stack is put aside while the page runs,
 //          and resumed when the wait is over)
-//   SetCaption, SetChosenKey
-//          the program's words, and the key chosen (the page marks its
-//          control)
 //   close  tells the page that the program has ended
+//
+// and hands on the program's words: the caption, the key whose choice is in
+// force (the page marks its control), what the picture shows (one fact a
+// line, which the page says to a screen reader) and the end of a session
+// played as the keyboard.
 //
 // It cannot show anything while the program is busy: the browser paints the
 // canvas only once the program waits for a key, which it does after every
@@ -51,6 +53,13 @@ EM_JS(void, CaptionOnPage, (const char* text), {
 // The key whose choice is in force, which the page's controls mark.
 EM_JS(void, ChooseOnPage, (int code), {
   if (Module.armsimChosenKey) Module.armsimChosenKey(code);
+});
+// What the picture shows, one fact a line.
+EM_JS(void, DescribeOnPage, (const char* text), {
+  if (Module.armsimDescribe) Module.armsimDescribe(UTF8ToString(text));
+});
+EM_JS(void, PlayedOnPage, (), {
+  if (Module.armsimPlayed) Module.armsimPlayed();
 });
 EM_JS(int, TakeTypedKeys, (uint16_t* entries, int capacity), {
   return Module.armsimTakeKeys(entries, capacity);
@@ -94,6 +103,10 @@ class Canvas final : public Screen {
   void SetCaption(const std::string& text) override { CaptionOnPage(text.c_str()); }
 
   void SetChosenKey(uint8_t code) override { ChooseOnPage(code); }
+
+  void SetDescription(const std::string& text) override { DescribeOnPage(text.c_str()); }
+
+  void Played() override { PlayedOnPage(); }
 
   void Pump(const Wait& wait) override {
     if (Take() > 0) return;
