@@ -39,7 +39,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +50,7 @@
 #include "platform/raster/convert.h"
 #include "platform/keys/keyqueue.h"
 #include "platform/keys/pad.h"
+#include "platform/os/deadline.h"
 #include "platform/record/png_file.h"
 #include "platform/report/report.h"
 #include "platform/screen/window/window.h"
@@ -82,13 +82,6 @@ constexpr const char* kInputDevices = "/dev/input";
 constexpr Clock::duration kPadPoll = std::chrono::milliseconds(8);
 // How often gamepads are looked for where nothing watches for them.
 constexpr Clock::duration kPadSearch = std::chrono::seconds(2);
-
-// The whole milliseconds from now until `until`, for SDL's waits: never
-// past it.
-int MillisecondsUntil(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-  return static_cast<int>(std::clamp<int64_t>(left, 0, std::numeric_limits<int>::max()));
-}
 
 std::string SdlError() {
   std::string reason = SDL_GetError();
@@ -127,7 +120,7 @@ int ChooseScale(int asked) {
   int scale = asked != 0 ? asked : known ? kMaxDefaultScale : 1;
   while (known && scale > 1 && (scale * kFrameWidth > usable.w || scale * kFrameHeight > usable.h)) --scale;
   if (asked > scale) {
-    Report("ARMSIM_SCALE=" + std::to_string(asked) + " (" + Size(asked * kFrameWidth, asked * kFrameHeight) +
+    Warn("ARMSIM_SCALE=" + std::to_string(asked) + " (" + Size(asked * kFrameWidth, asked * kFrameHeight) +
            ") does not fit the desktop (" + Size(usable.w, usable.h) + "): the window opens at scale " +
            std::to_string(scale) + " (" + Size(scale * kFrameWidth, scale * kFrameHeight) + ")");
   }
@@ -602,7 +595,7 @@ class Window final : public Screen {
   // window shows it whole at the next page shown or the next expose.
   void PictureFailed(const std::string& what) {
     if (!pictureFailed_) {
-      Report("cannot show the picture (" + what + ": " + SdlError() + "); trying again at the next frame");
+      Warn("cannot show the picture (" + what + ": " + SdlError() + "); trying again at the next frame");
     }
     pictureFailed_ = true;
   }
@@ -654,12 +647,12 @@ class Window final : public Screen {
   void ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     if (!full && !FullScreenGranted(window_)) {
-      if (!fullScreenRefused_) Report("cannot switch to full screen: no window manager here grants it");
+      if (!fullScreenRefused_) Warn("cannot switch to full screen: no window manager here grants it");
       fullScreenRefused_ = true;
       return;
     }
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      Report("cannot switch full screen: " + SdlError());
+      Warn("cannot switch full screen: " + SdlError());
       return;
     }
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
