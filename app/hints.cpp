@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "arm/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/keys/keyboard.h"
 
@@ -17,6 +18,17 @@ int16_t typedSelection = 3;
 // The code just delivered was the 0 of an extended key: the next one is its
 // scan code, which Modify reads, never a digit for the loop.
 bool scanCodeNext = false;
+// A page has been shown: the pose is the program's from then on, and the
+// words that describe it may be said.
+bool poseShown = false;
+
+// What the description said last, so that it is made again only when the
+// selection, an angle or the clamp has changed.
+struct Described {
+  int16_t selected, joint1, joint2, joint3, clamp;
+  bool operator==(const Described&) const = default;
+};
+Described described = {};
 
 // A session file that plays as the keyboard, while it plays: the keys
 // typed are not taken, and the words say so in place of the keys.
@@ -52,6 +64,28 @@ void FollowPlaying(const platform::Playing& now) {
   ShowCaption();
 }
 
+// A joint's angle in words, and whether it stands at one of its limits,
+// where the arrow keys turn it no further that way.
+std::string Angle(int joint, int16_t angle, int16_t lowest, int16_t highest) {
+  std::string words = "joint " + std::to_string(joint) + " at " + std::to_string(angle) + " degrees";
+  if (angle <= lowest) words += ", its lower limit";
+  if (angle >= highest) words += ", its upper limit";
+  return words;
+}
+
+// One fact a line, always in this order: the joint selected, each joint's
+// angle, the clamp.
+void Describe() {
+  const Described now = {selected, a1theta, a2phi, a3phi, cstat};
+  if (now == described && !platform::Description().empty()) return;
+  described = now;
+  platform::SetDescription("joint " + std::to_string(selected) + " selected\n" +
+                           Angle(1, a1theta, a1thetamin, a1thetamax) + "\n" +
+                           Angle(2, a2phi, a2phimin, a2phimax) + "\n" +
+                           Angle(3, a3phi, a3phimin, a3phimax) + "\n" +
+                           (cstat == 1 ? "clamp closed" : "clamp open"));
+}
+
 // The event loop's reading of the codes, as far as the selected joint goes.
 void Follow(int code) {
   if (scanCodeNext) {
@@ -66,6 +100,7 @@ void Follow(int code) {
     if (joint == selected) return;
     selected = joint;
     ShowCaption();
+    if (poseShown) Describe();
   }
 }
 
@@ -100,12 +135,19 @@ int PadCodes(PadButton button, uint8_t codes[2]) {
 
 }  // namespace
 
+void DescribePose() {
+  poseShown = true;
+  Describe();
+}
+
 void StartHints(int16_t arm) {
   selected = arm;
   typedSelection = arm;
   scanCodeNext = false;
+  poseShown = false;
   platform::SetKeyObserver(Follow);
   platform::SetPadMap(PadCodes);
+  platform::SetShowObserver(DescribePose);
   playing = {};
   platform::SetPlayObserver(FollowPlaying);
   ShowCaption();

@@ -2,7 +2,7 @@
 # Checks that every include and every link between the project's folders
 # points down the layers that HACKING.md draws, never up or sideways:
 #
-#   app -> display -> arm -> the keyboard service (platform/keys)
+#   python -> app -> display -> arm -> the keyboard service (platform/keys)
 #   app, display -> the graphics service (platform/gfx)
 #   app -> the keyboard service's header (platform/keys/keyboard.h)
 #   platform/gfx -> session -> screen/{window,terminal,canvas} -> screen -> record -> raster
@@ -21,8 +21,8 @@ cd "${1:-$(dirname "$0")/..}"
 # The folders of the program and of the platform layer, whose rooms are
 # checked; the project's other folders (tests, benchmarks, ...) may be
 # included by none of them.
-checked_roots="app arm display platform"
-project_roots="app|arm|display|platform|tests|bench|fuzz|tools|web|packaging"
+checked_roots="app arm display platform python"
+project_roots="app|arm|display|platform|python|tests|bench|fuzz|tools|web|packaging"
 
 # What each folder may include of the project's own headers, as regular
 # expressions that must match the path from its start.
@@ -40,7 +40,8 @@ declare -A may_include=(
   [platform/gfx]="platform/(gfx|session|keys|record|raster|report)/ platform/screen/[^/]*$ platform/os/"
   [arm]="arm/ platform/keys/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
-  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$ platform/session/settings.h$"
+  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$ platform/session/settings.h$ platform/session/command_line.h$"
+  [python]="python/ app/ arm/ platform/"
 )
 # What each folder's libraries may link of the project's own libraries
 # (besides the libraries of the folder itself).
@@ -59,6 +60,7 @@ declare -A may_link=(
   [arm]="armsim_keys"
   [display]="armsim_arm armsim_gfx"
   [app]="armsim_display armsim_arm armsim_gfx"
+  [python]="armsim_app"
 )
 # Headers of the operating system and of libraries that the raster room,
 # pure computation, must not use.

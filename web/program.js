@@ -38,8 +38,10 @@ export class Program {
   // run first: show(program, rgba, indices, palette, frame) with each page
   // shown (its pixels as a canvas takes them, its colour indices and its
   // palette, views of the run's memory that last until the next page),
-  // caption(program, text), ended(program), failed(program, error); a run
-  // that shows nothing leaves them out.
+  // caption(program, text), describe(program, text) with what the picture
+  // shows in words (one fact a line), played(program) once a session played
+  // as its keyboard has played its last key, ended(program),
+  // failed(program, error); a run that shows nothing leaves them out.
   static async load(page = {}) {
     const program = new Program();
     let ended;
@@ -51,6 +53,8 @@ export class Program {
           HEAPU8.subarray(indices, indices + pixelCount), HEAPU32.subarray(palette / 4, palette / 4 + 16), frame);
       },
       armsimCaption: (text) => page.caption?.(program, text),
+      armsimDescribe: (text) => page.describe?.(program, text),
+      armsimPlayed: () => page.played?.(program),
       armsimTakeKeys: (entries, capacity) => program.#takeKeys(entries, capacity),
       armsimWaitForKey: (timeoutMs) => program.#waitForKey(timeoutMs),
       armsimEnded: () => {

@@ -46,6 +46,11 @@ export class TouchControls {
       const button = control(entry);
       if (entry.name.startsWith('joint')) this.#joints.push(button);
       button.addEventListener('pointerdown', (event) => this.#down(event, entry));
+      // From the keyboard (Enter or Space on the control with the focus, a
+      // click with no pointer): its key once, as a tap.
+      button.addEventListener('click', (event) => {
+        if (event.detail === 0 && this.shown) this.#send(entry.codes);
+      });
       for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
         button.addEventListener(type, (event) => this.#up(event));
       }
@@ -64,8 +69,8 @@ export class TouchControls {
       this.#away = false;
       this.#update();
     }, true);
-    this.#toggle.addEventListener('click', () => {
-      this.#toggle.blur();
+    this.#toggle.addEventListener('click', (event) => {
+      if (event.detail > 0) this.#toggle.blur();
       this.#hiddenByUser = this.shown;
       this.#away = false;
       this.#update();
@@ -142,9 +147,11 @@ export class TouchControls {
   }
 }
 
+// A region of its own, named, so that a screen reader can go to it.
 function group(name) {
-  const element = document.createElement('div');
+  const element = document.createElement('section');
   element.className = `pad ${name}`;
+  element.setAttribute('aria-label', name === 'west' ? 'Touch controls: the joints, turn left' : 'Touch controls: leave, the clamp, turn right');
   return element;
 }
 
@@ -155,7 +162,5 @@ function control({ name, label, says, codes }) {
   button.textContent = label;
   button.setAttribute('aria-label', says);
   button.dataset.codes = codes.join(' ');
-  // Never in the way of Tab and Space, which belong to the program.
-  button.tabIndex = -1;
   return button;
 }

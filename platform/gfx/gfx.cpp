@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/page_on_view.h"
 #include "platform/keys/key_names.h"
 #include "platform/keys/keyboard.h"
 #include "platform/raster/changes.h"
@@ -114,6 +115,10 @@ struct Session {
 // The words the program wants shown around the picture; kept across
 // sessions, as the program may set them before entering the mode.
 std::string caption;
+// Likewise, what the picture shows in words, and who is told before a page
+// is shown.
+std::string description;
+ShowObserver showObserver = nullptr;
 
 // The two pages: the screen's memory, one colour index a pixel.
 std::array<Page, kPageCount> pages;
@@ -239,6 +244,13 @@ void EnterTheMode(const char* path) {
   session.lastKeyMs = 0;
 }
 
+// A keyboard that cannot be had where armsim runs is found before anything
+// is written: armsim cannot run so.
+void CheckTheKeyboard() {
+  std::string error;
+  if (!KeysCanBeHad(session.settings, error)) Fail(kNoScreenStatus, error);
+}
+
 // The paths that the session writes and reads, found wrong before it
 // begins: settings that clash and a session file that cannot be played are
 // bad settings; then a path that cannot be written.
@@ -293,6 +305,7 @@ void OpenTheScreen() {
   ClearKeys();
   SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
   if (!caption.empty()) session.screen->SetCaption(caption);
+  if (!description.empty()) session.screen->SetDescription(description);
   ShowVisualPage(0);
 }
 
@@ -302,6 +315,7 @@ void initgraph(int16_t*, int16_t*, const char* path) {
   KeepStandardStreamsOpen();
   TakeTheSettings();
   EnterTheMode(path);
+  CheckTheKeyboard();
   CheckThePaths();
   StartTheRecording();
   OpenTheScreen();
@@ -343,6 +357,7 @@ void setvisualpage(int page) {
   if (page < 0 || page >= kPageCount) return;
   DrawHeldOutline();
   state.visualPage = page;
+  if (showObserver != nullptr) showObserver();
   const Changes& changes = ShowVisualPage(++session.framesShown);
   // The session's clock starts with the first frame. A frame's time is that
   // of the key that brought it about, so that a session played back from
@@ -459,5 +474,21 @@ void SetCaption(const std::string& text) {
 }
 
 const std::string& Caption() { return caption; }
+
+void SetDescription(const std::string& text) {
+  description = text;
+  if (session.screen != nullptr) session.screen->SetDescription(description);
+}
+
+const std::string& Description() { return description; }
+
+void SetShowObserver(ShowObserver observer) { showObserver = observer; }
+
+const Page& PageOnView() {
+  DrawHeldOutline();
+  return VisualPage();
+}
+
+const Palette& PaletteOnView() { return state.palette; }
 
 }  // namespace platform

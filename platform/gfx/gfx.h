@@ -51,4 +51,15 @@ namespace platform {
 void SetCaption(const std::string& text);
 const std::string& Caption();
 
+// Likewise: what the picture shows, in words, one fact a line, for the
+// screens that can say them to whoever cannot see it (the page's text
+// alternative and what it reads out). Kept until changed, across sessions.
+void SetDescription(const std::string& text);
+const std::string& Description();
+
+// For the program's side: told just before each page is shown, so that its
+// words can follow what the page shows.
+using ShowObserver = void (*)();
+void SetShowObserver(ShowObserver observer);
+
 }  // namespace platform

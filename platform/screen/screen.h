@@ -31,6 +31,13 @@ class Screen : public KeySource {
   // The words the program wants shown around the picture (the keys, the
   // selected joint), where the screen has room for them.
   virtual void SetCaption(const std::string&) {}
+  // What the picture shows, in words, for whoever cannot see it: one fact a
+  // line, each fact on its own line every time, so that a screen can say
+  // which changed. Where the screen has a way to say them.
+  virtual void SetDescription(const std::string&) {}
+  // A session played as the keyboard has played its last key: from now on
+  // the keys typed are taken, or the input ends.
+  virtual void Played() {}
   // Whether a file that the screen wrote of its own (a screenshot that the
   // user asked for) could not be written: the session then ends with a
   // failing status.

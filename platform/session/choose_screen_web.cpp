@@ -10,4 +10,7 @@ namespace platform {
 
 std::unique_ptr<Screen> OpenScreen(const Settings&, std::string&) { return OpenCanvas(); }
 
+// The canvas has the page's keys.
+bool KeysCanBeHad(const Settings&, std::string&) { return true; }
+
 }  // namespace platform

@@ -27,11 +27,17 @@ struct NamedPath {
   fs::path resolved;  // absolute, with the links along it that are there followed
 };
 
-// Extensions of the image formats that a viewer would take a screenshot
-// for, in lower case; a screenshot is a PNG.
-constexpr std::string_view kOtherImageFormats[] = {
-    "gif", "jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "tif", "tiff", "webp", "avif", "heic", "heif", "jxl", "jp2",
-    "ico", "tga", "pcx", "ppm", "pgm", "pbm", "pnm", "pam", "xpm", "xbm", "svg", "qoi", "exr", "psd", "pdf", "eps"};
+// Extensions of the image formats that a viewer would take a file for, in
+// lower case: a screenshot is a PNG, a recording a folder of PNGs or a GIF.
+constexpr std::string_view kImageFormats[] = {
+    "png", "gif", "jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "tif", "tiff", "webp", "avif", "heic", "heif", "jxl",
+    "jp2", "ico", "tga", "pcx", "ppm", "pgm", "pbm", "pnm", "pam", "xpm", "xbm", "svg", "qoi", "exr", "psd", "pdf",
+    "eps", "apng"};
+// And of the formats a recording of moving pictures could be taken for.
+constexpr std::string_view kVideoFormats[] = {"mp4", "m4v", "mkv", "webm", "avi", "mov", "mpg", "mpeg", "ogv",
+                                              "wmv", "flv", "3gp", "ts"};
+// A session file's own extension, which armsim writes with ARMSIM_RECORD_KEYS.
+constexpr std::string_view kSessionFileFormat = "keys";
 
 fs::path Resolve(const std::string& path) {
   std::error_code failed;
@@ -63,12 +69,36 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool NamesAnotherImageFormat(const std::string& path) {
+// The extension of `path`, in lower case, without its dot; empty for none.
+std::string FormatOf(const std::string& path) {
   const std::string extension = Lower(fs::path(path).extension().string());
-  if (extension.size() < 2) return false;
-  const std::string_view format = std::string_view(extension).substr(1);
-  return std::find(std::begin(kOtherImageFormats), std::end(kOtherImageFormats), format) !=
-         std::end(kOtherImageFormats);
+  return extension.size() < 2 ? "" : extension.substr(1);
+}
+
+template <size_t N>
+bool OneOf(const std::string& format, const std::string_view (&formats)[N]) {
+  return std::find(std::begin(formats), std::end(formats), format) != std::end(formats);
+}
+
+// Whether a screenshot's name says another format than the PNG it is.
+bool NamesAnotherImageFormat(const std::string& path) {
+  const std::string format = FormatOf(path);
+  return format != "png" && OneOf(format, kImageFormats);
+}
+
+// Why ARMSIM_RECORD's path names a file of another format than the folder
+// of PNGs or the GIF that armsim records (and would otherwise be made a
+// folder of that name); empty where it names none.
+std::string RecordFormatMistake(const std::string& path) {
+  const std::string format = FormatOf(path);
+  if (format == "gif" || !(OneOf(format, kImageFormats) || OneOf(format, kVideoFormats) || format == kSessionFileFormat)) {
+    return "";
+  }
+  std::string message = "ARMSIM_RECORD=" + path + " names a ." + format +
+                        " file, and armsim records into a folder (a PNG a frame) or a .gif file: name one of those";
+  if (format == kSessionFileFormat) message += " (ARMSIM_RECORD_KEYS records a session's keys)";
+  if (format == "png") message += " (ARMSIM_SCREENSHOT writes the last picture as a PNG)";
+  return message;
 }
 
 // Where `a` and `b`, in this order, cannot both hold: the message.
@@ -158,6 +188,10 @@ bool PathsAgree(const Settings& settings, std::string& error) {
       if (error.empty()) error = Clash(b, a);
       if (!error.empty()) return false;
     }
+  }
+  if (!settings.recordDir.empty()) {
+    error = RecordFormatMistake(settings.recordDir);
+    if (!error.empty()) return false;
   }
   const std::string& screenshot = settings.screenshotFile;
   if (!screenshot.empty() && NamesAnotherImageFormat(screenshot)) {

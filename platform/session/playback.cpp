@@ -46,6 +46,8 @@ class PlayedSession final : public Screen {
 
   void SetCaption(const std::string& text) override { screen_->SetCaption(text); }
 
+  void SetDescription(const std::string& text) override { screen_->SetDescription(text); }
+
   bool WriteFailed() const override { return screen_->WriteFailed(); }
 
   void Pump(const Wait& wait) override {
@@ -55,6 +57,7 @@ class PlayedSession final : public Screen {
     }
     if (!over_) {
       over_ = true;
+      screen_->Played();
       TellPlaying({.playing = false, .thenKeyboard = playback_.thenKeyboard});
       if (!playback_.thenKeyboard) {
         EndKeys();

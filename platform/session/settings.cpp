@@ -122,6 +122,16 @@ bool ParseSettings(const SettingValues& values, Settings& settings, std::string&
     }
     settings.playThenKeyboard = true;
   }
+  // How to play a session file, with none to play: a setting that would
+  // otherwise pass in silence.
+  if (values.play == nullptr && (values.playSpeed != nullptr || values.playThen != nullptr)) {
+    const std::string set = values.playSpeed == nullptr  ? "ARMSIM_PLAY_THEN is"
+                            : values.playThen == nullptr ? "ARMSIM_PLAY_SPEED is"
+                                                         : "ARMSIM_PLAY_SPEED and ARMSIM_PLAY_THEN are";
+    error = set + " set, but ARMSIM_PLAY names no session file to play: name one, or unset " +
+            (values.playSpeed != nullptr && values.playThen != nullptr ? "both" : "it");
+    return false;
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/hints.h"
+#include "arm/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/keys/keyboard.h"
 #include "platform/keys/key_source.h"
@@ -23,11 +24,14 @@ class Hints : public testing::Test {
   void SetUp() override {
     platform::SetKeySource(nullptr);
     platform::ClearKeys();
+    platform::SetDescription("");
+    SetStartValues();
     StartHints(3);
   }
   void TearDown() override {
     platform::SetKeyObserver(nullptr);
     platform::SetPadMap(nullptr);
+    platform::SetShowObserver(nullptr);
     platform::SetPlayObserver(nullptr);
   }
   // Types the codes and reads them all back, as the loop would.
@@ -135,6 +139,38 @@ TEST_F(Hints, TheShouldersSelectTheJointBeforeAndAfterInTurn) {
   EXPECT_EQ(getch(), '1');
   EXPECT_EQ(getch(), '2');
   EXPECT_EQ(Joint(), "joint 2");
+}
+
+// The pose in words, from the first page shown on: the values the program
+// holds, a fact a line in the same order every time.
+TEST_F(Hints, TheDescriptionSaysThePoseAsTheProgramHoldsIt) {
+  Deliver({'2'});
+  EXPECT_EQ(platform::Description(), "") << "nothing is said before a page is shown";
+  struct Case {
+    const char* what;
+    void (*change)();
+    const char* words;
+  };
+  const Case cases[] = {
+      {"at the start", [] {},
+       "joint 2 selected\njoint 1 at -90 degrees\njoint 2 at 90 degrees\njoint 3 at -90 degrees\nclamp closed"},
+      {"turned and opened", [] { a2phi = 88; cstat = 0; },
+       "joint 2 selected\njoint 1 at -90 degrees\njoint 2 at 88 degrees\njoint 3 at -90 degrees\nclamp open"},
+      {"at the limits", [] { a1theta = a1thetamin; a2phi = a2phimax; a3phi = a3phimin; cstat = 1; },
+       "joint 2 selected\njoint 1 at -190 degrees, its lower limit\njoint 2 at 160 degrees, its upper limit\n"
+       "joint 3 at -160 degrees, its lower limit\nclamp closed"},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    DescribePose();
+    EXPECT_EQ(platform::Description(), c.words) << c.what;
+  }
+  // A selection draws no page: the words follow it at once.
+  Deliver({'1'});
+  EXPECT_EQ(platform::Description().substr(0, platform::Description().find('\n')), "joint 1 selected");
+  Deliver({0, '3'});
+  EXPECT_EQ(platform::Description().substr(0, platform::Description().find('\n')), "joint 1 selected")
+      << "a scan code is no selection";
 }
 
 }  // namespace

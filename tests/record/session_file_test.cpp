@@ -8,13 +8,13 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/keys/key_names.h"
 #include "platform/record/session_file.h"
 #include "platform/record/session_io.h"
+#include "tests/support/processes.h"
 #include "tests/support/run_armsim.h"
 
 namespace {
@@ -231,20 +231,17 @@ TEST_F(SessionFile, NeverWritesATimeThatGoesBack) {
 }
 
 TEST_F(SessionFile, KeepsEveryKeyWrittenWhenTheWriterIsKilled) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const Ending ending = RunInChild([&] {
     platform::SessionWriter writer;
     std::string error;
-    if (!writer.Claim(path_, error) || !writer.Begin(error)) _exit(1);
+    if (!writer.Claim(path_, error) || !writer.Begin(error)) return 1;
     for (const SessionKey& key : kTyped) {
-      if (!writer.Add(key, error)) _exit(1);
+      if (!writer.Add(key, error)) return 1;
     }
     raise(SIGKILL);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+    return 2;
+  });
+  ASSERT_EQ(Describe(ending), "killed by signal 9");
   EXPECT_EQ(Read(path_), kTyped);
 }
 
@@ -281,25 +278,20 @@ TEST_F(SessionFile, AClaimNeverBegunLeavesTheFileAsItWas) {
 TEST_F(SessionFile, AWriteThatFailsLeavesAWholeFileOfTheKeysBefore) {
   // A file system that fills up after the first key: the file's room is
   // limited with RLIMIT_FSIZE in a child, so that the test is not limited.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const Ending ending = RunInChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     platform::SessionWriter writer;
     std::string error;
-    if (!writer.Claim(path_, error) || !writer.Begin(error) || !writer.Add({1, 'a'}, error)) _exit(1);
+    if (!writer.Claim(path_, error) || !writer.Begin(error) || !writer.Add({1, 'a'}, error)) return 1;
     struct stat info {};
     stat(path_.c_str(), &info);
     const rlimit limit = {static_cast<rlim_t>(info.st_size + 2), static_cast<rlim_t>(info.st_size + 2)};
     setrlimit(RLIMIT_FSIZE, &limit);
     const bool refused = !writer.Add({2, 'b'}, error) && error.find(path_) != std::string::npos;
     // Once failed, the writer takes no more keys.
-    _exit(refused && !writer.Add({3, 'c'}, error) ? 0 : 2);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return refused && !writer.Add({3, 'c'}, error) ? 0 : 2;
+  });
+  EXPECT_EQ(Describe(ending), "exited with status 0");
   EXPECT_EQ(Read(path_), (Keys{{1, 'a'}}));
 }
 

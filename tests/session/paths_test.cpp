@@ -135,6 +135,16 @@ TEST_F(Paths, SettingsThatCannotAllHoldAreRefusedNamingBoth) {
       {"a screenshot as a GIF", with([](Settings& s) { s.screenshotFile = "out/shot.Gif"; }),
        {"ARMSIM_SCREENSHOT"}},
       {"a screenshot in WebP", with([](Settings& s) { s.screenshotFile = "shot.webp"; }), {"ARMSIM_SCREENSHOT"}},
+      // A recording is a folder of PNGs or a GIF: any other format named
+      // would be made a folder of that name.
+      {"a recording named as a PNG", with([](Settings& s) { s.recordDir = "r.png"; }),
+       {"ARMSIM_RECORD=r.png", ".gif", "ARMSIM_SCREENSHOT"}},
+      {"a recording named as a JPEG, in capitals", with([](Settings& s) { s.recordDir = "out/R.JPG"; }),
+       {"ARMSIM_RECORD=out/R.JPG", ".jpg"}},
+      {"a recording named as a video", with([](Settings& s) { s.recordDir = "session.mp4"; }),
+       {"ARMSIM_RECORD", ".mp4"}},
+      {"a recording named as a session file", with([](Settings& s) { s.recordDir = "today.keys"; }),
+       {"ARMSIM_RECORD", "ARMSIM_RECORD_KEYS"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +184,10 @@ TEST_F(Paths, SettingsThatCanAllHoldAreTaken) {
       {"a screenshot in PNG, in capitals", with([](Settings& s) { s.screenshotFile = "Shot.PNG"; })},
       {"a screenshot with another extension", with([](Settings& s) { s.screenshotFile = "shot.2024-05-01"; })},
       {"a screenshot with no extension", with([](Settings& s) { s.screenshotFile = "out/.jpg/shot"; })},
+      {"a record folder with a dot in its name", with([](Settings& s) { s.recordDir = "rec.2027-01-02"; })},
+      {"a record folder inside a folder named as a PNG", with([](Settings& s) { s.recordDir = "r.png/rec"; })},
+      {"a record folder named as a PNG, said to be a folder", with([](Settings& s) { s.recordDir = "r.png/"; })},
+      {"a GIF in capitals", with([](Settings& s) { s.recordDir = "x.GIF"; })},
   };
   for (const auto& [name, settings] : cases) {
     SCOPED_TRACE(name);
@@ -194,6 +208,7 @@ TEST_F(Paths, ClashesAreBadSettingsFoundBeforeTheSessionBegins) {
       {"the same path twice", {{"ARMSIM_RECORD", "x.gif"}, {"ARMSIM_SCREENSHOT", "x.gif"}}},
       {"the same path in capitals", {{"ARMSIM_RECORD", "x.GIF"}, {"ARMSIM_SCREENSHOT", "x.GIF"}}},
       {"a screenshot in JPEG", {{"ARMSIM_SCREENSHOT", "shot.jpg"}}},
+      {"a recording named as a PNG", {{"ARMSIM_RECORD", "r.png"}}},
       {"a screenshot as the frame log", {{"ARMSIM_RECORD", "rec"}, {"ARMSIM_SCREENSHOT", "rec/frames.tsv"}}},
   };
   for (const Case& c : cases) {
@@ -351,9 +366,9 @@ struct TwoSessions {
 void RunTwoSessions(const std::string& folder, const TwoSessions& two) {
   Variables settings = two.settings;
   settings.emplace_back("ARMSIM_VIDEO", "headless");
-  const RunningArmsim first = StartArmsim(settings, folder);
-  ASSERT_GT(first.pid, 0);
-  ASSERT_EQ(write(first.input, kRight.data(), kRight.size()), static_cast<ssize_t>(kRight.size()));
+  Process first = StartArmsim(settings, folder);
+  ASSERT_TRUE(first.started()) << first.failure();
+  ASSERT_TRUE(first.Write(kRight));
   for (int tries = 0; tries < 500 && !two.recorded(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -364,12 +379,9 @@ void RunTwoSessions(const std::string& folder, const TwoSessions& two) {
   EXPECT_NE(second.errors.find("another armsim"), std::string::npos) << second.errors;
   EXPECT_EQ(second.inputRead, 0);
   // The first goes on to its Escape.
-  ASSERT_EQ(write(first.input, (kRight + kEscape).data(), 3), 3);
-  close(first.input);
-  int status = 0;
-  waitpid(first.pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(first.Write(kRight + kEscape));
+  first.CloseInput();
+  EXPECT_EQ(Describe(first.Wait(std::chrono::seconds(60))), "exited with status 0");
   two.check();
 }
 

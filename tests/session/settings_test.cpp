@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/session/settings.h"
 
 namespace {
@@ -73,11 +76,11 @@ TEST(Settings, PlaysAsFastAsPossibleHeadlessAndAtTheRecordedPaceElsewhere) {
       {{.video = "window"}, 1.0},
       {{.video = "terminal"}, 1.0},
       {{}, 1.0},
-      {{.video = "headless", .playSpeed = "1"}, 1.0},
-      {{.video = "window", .playSpeed = "0"}, 0.0},
-      {{.playSpeed = "0.25"}, 0.25},
-      {{.playSpeed = "007"}, 7.0},
-      {{.playSpeed = "10.125"}, 10.125},
+      {{.video = "headless", .play = "s.keys", .playSpeed = "1"}, 1.0},
+      {{.video = "window", .play = "s.keys", .playSpeed = "0"}, 0.0},
+      {{.play = "s.keys", .playSpeed = "0.25"}, 0.25},
+      {{.play = "s.keys", .playSpeed = "007"}, 7.0},
+      {{.play = "s.keys", .playSpeed = "10.125"}, 10.125},
   };
   for (const Case& c : cases) {
     Settings settings;
@@ -136,6 +139,27 @@ TEST(Settings, RefusesBadValuesNamingTheVariable) {
     std::string error;
     EXPECT_FALSE(ParseSettings(c.values, settings, error)) << c.named;
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+  }
+}
+
+// How to play a session file, set without one to play: a clash, named.
+TEST(Settings, RefusesAPaceOrWhatComesAfterWithNoFileToPlay) {
+  struct ClashCase {
+    SettingValues values;
+    std::vector<const char*> named;
+  };
+  const ClashCase cases[] = {
+      {{.playSpeed = "2"}, {"ARMSIM_PLAY_SPEED is set", "ARMSIM_PLAY names no session file"}},
+      {{.video = "headless", .playThen = "keyboard"}, {"ARMSIM_PLAY_THEN is set", "ARMSIM_PLAY names no session file"}},
+      {{.playSpeed = "0", .playThen = "keyboard"},
+       {"ARMSIM_PLAY_SPEED and ARMSIM_PLAY_THEN are set", "unset both"}},
+  };
+  for (const ClashCase& c : cases) {
+    Settings settings;
+    std::string error;
+    EXPECT_FALSE(ParseSettings(c.values, settings, error)) << c.named[0];
+    for (const char* words : c.named) EXPECT_NE(error.find(words), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
   }
 }

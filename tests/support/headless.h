@@ -12,6 +12,9 @@
 inline void EnterHeadless(const char* fontFolder = "") {
   platform::Settings settings;
   settings.video = platform::Video::kHeadless;
+  // The keys are the test's, pushed into the queue; never the test run's
+  // standard input, which may be a terminal.
+  settings.keysFromQueueOnly = true;
   platform::UseSettings(settings);
   int16_t driver = 9;
   int16_t mode = 1;

@@ -88,8 +88,12 @@ describe('a share link', () => {
     assert.deepEqual(keys.map((k) => k.code), codesOf(session));
 
     const visitor = await visit(url, { permissions: clipboard });
-    assert.equal(await message(visitor.page), 'Playing the session of the link at its pace; then the keys are yours.');
     await assertFrames(visitor.page, expected, 'the frames of the link');
+    // Said while it plays, and changed once it has played, with no key.
+    const played = 'The session of the link has played; the keys are yours.';
+    await visitor.page.waitForFunction((text) => document.getElementById('message').textContent === text, played);
+    const said = await visitor.page.evaluate(() => window.messages);
+    assert.deepEqual(said.slice(-2), ['Playing the session of the link at its pace; then the keys are yours.', played]);
     await visitor.page.keyboard.press('ArrowRight');
     assert.equal(await frames(visitor.page), expected.length + 1, 'the keyboard has taken over');
     assert.match(await message(visitor.page), /^joint 3 /, 'a key typed puts the program\'s words back');
@@ -116,7 +120,7 @@ describe('a share link', () => {
     await context.close();
   });
 
-  test('where the clipboard is refused, is in a field to copy, and the keys still reach the program', async () => {
+  test('where the clipboard is refused, is in a field to copy, and the keys reach the program once it has gone', async () => {
     const { context, page } = await visit(site.server.url, {
       before: (c) => c.addInitScript(() => {
         navigator.clipboard.writeText = () => Promise.reject(new DOMException('refused', 'NotAllowedError'));
@@ -130,11 +134,14 @@ describe('a share link', () => {
     assert.deepEqual(keysOf(textOfLink(url)).map((k) => k.code), [32]);
     const field = await page.evaluate(() => [document.activeElement.id, document.activeElement.selectionStart, document.activeElement.selectionEnd]);
     assert.deepEqual(field, ['link', 0, url.length], 'selected, to copy');
+    // The field has the keys while it has the focus; then the program.
     const before = await frames(page);
     await page.keyboard.press('ArrowLeft');
-    assert.equal(await frames(page), before + 1);
+    assert.equal(await frames(page), before, 'the field\'s key');
     await page.click('#picture');
     assert.ok(await page.isHidden('#link'), 'gone once it loses the focus');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await frames(page), before + 1);
     await context.close();
   });
 });
@@ -247,9 +254,11 @@ describe('Open session', () => {
     await page.keyboard.press('ArrowRight');
     for (const moment of ['while running', 'after the end']) {
       await openFile(page, 'played.keys', sessionText(played));
-      await page.waitForFunction(() => /^Playing played\.keys/.test(document.getElementById('message').textContent));
-      assert.equal(await message(page), 'Playing played.keys at its pace; then the keys are yours.');
       await assertFrames(page, expected, `${moment}: the frames of the file`);
+      const done = 'played.keys has played; the keys are yours.';
+      await page.waitForFunction((text) => document.getElementById('message').textContent === text, done);
+      assert.deepEqual((await page.evaluate(() => window.messages)).slice(-2), ['Playing played.keys at its pace; then the keys are yours.', done], moment);
+      assert.ok(!/reload/i.test(await page.innerText('#bar')), `${moment}: nothing says to reload`);
       assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), undefined, moment);
       await page.keyboard.press('Space');
       assert.equal(await frames(page), expected.length + 1, `${moment}: the keyboard has taken over`);
@@ -268,8 +277,8 @@ describe('Open session', () => {
     const expected = await nativeFrames(typed);
     const { context, page, errors } = await visit(site.server.url);
     await openFile(page, 'recorded.keys', text);
-    await page.waitForFunction(() => /^Playing recorded\.keys/.test(document.getElementById('message').textContent));
     await assertFrames(page, expected, 'the frames of the file');
+    await page.waitForFunction(() => document.getElementById('message').textContent === 'recorded.keys has played; the keys are yours.');
     await page.keyboard.press('ArrowRight');
     assert.equal(await frames(page), expected.length + 1, 'the keyboard has taken over');
     assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), undefined);
@@ -280,10 +289,11 @@ describe('Open session', () => {
   test('a session that stops after the 0 of an extended key still ends for the next file opened', async () => {
     const expected = await nativeFrames([0, 77]);
     const { context, page, errors } = await visit(site.server.url);
+    // Sessions with no time to them: played as soon as they start.
     await openFile(page, 'lone.keys', sessionText([[0, 0]]));
-    await page.waitForFunction(() => /^Playing lone\.keys/.test(document.getElementById('message').textContent));
+    await page.waitForFunction(() => document.getElementById('message').textContent === 'lone.keys has played; the keys are yours.');
     await openFile(page, 'right.keys', sessionText([[0, 0], [0, 77]]));
-    await page.waitForFunction(() => /^Playing right\.keys/.test(document.getElementById('message').textContent));
+    await page.waitForFunction(() => document.getElementById('message').textContent === 'right.keys has played; the keys are yours.');
     await assertFrames(page, expected, 'the frames of the second file');
     assert.deepEqual(errors, []);
     await context.close();

@@ -10,6 +10,10 @@
 //          and resumed when the wait is over)
 //   close  tells the page that the program has ended
 //
+// and hands on the program's words: the caption, what the picture shows
+// (one fact a line, which the page says to a screen reader) and the end of
+// a session played as the keyboard.
+//
 // It cannot show anything while the program is busy: the browser paints the
 // canvas only once the program waits for a key, which it does after every
 // frame. The page takes the session file and the GIF from the in-memory
@@ -45,6 +49,13 @@ EM_JS(void, ShowOnPage, (const uint32_t* pixels, const uint8_t* page, const uint
 EM_JS(void, CaptionOnPage, (const char* text), {
   if (Module.armsimCaption) Module.armsimCaption(UTF8ToString(text));
 });
+// What the picture shows, one fact a line.
+EM_JS(void, DescribeOnPage, (const char* text), {
+  if (Module.armsimDescribe) Module.armsimDescribe(UTF8ToString(text));
+});
+EM_JS(void, PlayedOnPage, (), {
+  if (Module.armsimPlayed) Module.armsimPlayed();
+});
 EM_JS(int, TakeTypedKeys, (uint16_t* entries, int capacity), {
   return Module.armsimTakeKeys(entries, capacity);
 });
@@ -77,6 +88,10 @@ class Canvas final : public Screen {
   }
 
   void SetCaption(const std::string& text) override { CaptionOnPage(text.c_str()); }
+
+  void SetDescription(const std::string& text) override { DescribeOnPage(text.c_str()); }
+
+  void Played() override { PlayedOnPage(); }
 
   void Pump(const Wait& wait) override {
     if (Take() > 0) return;

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <poll.h>
 #include <regex>
 #include <string>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "platform/screen/terminal/terminal_picture.h"
+#include "tests/support/processes.h"
 #include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
@@ -49,11 +51,8 @@ constexpr auto kScreenTimeout = 5s;
 // This process's environment without what chooses a screen or describes a
 // terminal, so that each test says exactly what armsim runs with.
 std::vector<std::string> CleanEnvironment() {
-  std::vector<std::string> environment =
-      EnvironmentWithout({"ARMSIM_", "DISPLAY=", "WAYLAND_", "SDL_", "TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM",
-                          "KITTY_", "VTE_VERSION=", "WT_SESSION="});
-  environment.push_back("TERM=xterm-256color");
-  return environment;
+  return TestEnvironment({"TERM=xterm-256color"}, {"TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM", "KITTY_",
+                                                   "VTE_VERSION=", "WT_SESSION="});
 }
 
 using ToolResult = CommandResult;
@@ -256,9 +255,15 @@ class ArmsimInTmux {
               "exec cat > /dev/null\n";
     WriteFile(folder_ + "/run.sh", script);
     const std::string run = "sh " + folder_ + "/run.sh";
-    started_ = Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
+    // The server in the foreground, a child of the test's that ends with it.
+    ProcessOptions server;
+    server.environment = CleanEnvironment();
+    const std::vector<std::string> foreground = {"tmux", "-S", socket_, "-f", "/dev/null", "-D"};
+    server_ = std::make_unique<Process>(foreground, server);
+    started_ = server_->started() && Eventually([&] { return fs::exists(socket_); }, kStartTimeout) &&
+               Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
                      "-y", std::to_string(options.rows), options.fromAShell ? "env ENV= PS1='$ ' sh -i" : run})
-                   .status == 0;
+                       .status == 0;
     if (started_ && options.fromAShell) started_ = SendKeys({run, "Enter"});
     if (started_ && (options.inputFromOther || options.outputToOther)) {
       // It notes its process, which a test that closes the window but not
@@ -272,6 +277,7 @@ class ArmsimInTmux {
 
   ~ArmsimInTmux() {
     Tmux({"kill-server"});
+    server_->End(SIGKILL, kEndTimeout);
     const std::string pid = Trimmed(ReadFile(folder_ + "/pid.txt"));
     if (!pid.empty() && Trimmed(ReadFile(folder_ + "/status.txt")).empty()) kill(std::stoi(pid), SIGKILL);
     const std::string other = Trimmed(ReadFile(folder_ + "/other.pid"));
@@ -369,6 +375,7 @@ class ArmsimInTmux {
   std::string folder_;
   std::string socket_;
   PaneOptions options_;
+  std::unique_ptr<Process> server_;
   bool started_ = false;
 };
 
@@ -845,17 +852,43 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
   }
 }
 
-TEST(Terminal, HeadlessWithATerminalOnStandardInputReadsNoKeysFromIt) {
-  ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"}});
-  ASSERT_TRUE(armsim.started());
-  // It ends by itself, as at the end of input, after its first frame.
-  ASSERT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
-  EXPECT_EQ(armsim.Frames().size(), 1u);
-  const std::string errors = armsim.Errors();
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
-  EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+// Headless reads key codes from standard input, which a terminal cannot
+// give: where it would read them from one, armsim cannot run so, and says so
+// before anything is made. A session file played to its end reads none.
+TEST(Terminal, HeadlessWithATerminalOnStandardInputIsAFailureToRun) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/right.keys", "armsim-session 1\n0 0\n0 77\n5 27\nend\n");
+  struct HeadlessCase {
+    const char* name;
+    std::vector<std::string> settings;
+    int status;
+    size_t frames;  // recorded
+  };
+  const HeadlessCase cases[] = {
+      {"keys from standard input", {}, 1, 0},
+      {"a session file played, then standard input", {"ARMSIM_PLAY=" + folder + "/right.keys",
+                                                       "ARMSIM_PLAY_THEN=keyboard"}, 1, 0},
+      {"a session file played to its end", {"ARMSIM_PLAY=" + folder + "/right.keys"}, 0, 2},
+  };
+  for (const HeadlessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings = {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    ArmsimInTmux armsim({80, 25, settings});
+    ASSERT_EQ(armsim.WaitForStatus(), c.status) << armsim.Errors();
+    EXPECT_EQ(armsim.Frames().size(), c.frames);
+    const std::string errors = armsim.Errors();
+    if (c.status == 0) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
+      EXPECT_FALSE(fs::exists(armsim.folder() + "/rec")) << "nothing made";
+    }
+    EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -12,15 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -62,8 +61,7 @@ using ToolResult = CommandResult;
 // Runs an X tool on `display` to its end, at most kToolTimeout.
 ToolResult RunTool(const std::string& display, const std::vector<std::string>& argv) {
   CommandOptions options;
-  options.environment = EnvironmentWithoutScreens();
-  options.environment.push_back("DISPLAY=" + display);
+  options.environment = TestEnvironment({"DISPLAY=" + display});
   options.timeout = kToolTimeout;
   return RunCommand(argv, options);
 }
@@ -81,33 +79,17 @@ class Armsim {
   // recording), in which it runs unless `workFolder` names another.
   Armsim(const std::vector<std::string>& settings, const std::string& display, const std::string& workFolder = "",
          const std::string& binary = ARMSIM_BINARY)
-      : folder_(MakeTempFolder()) {
-    SpawnOptions options;
-    if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
-    const bool recordingNamed = std::any_of(settings.begin(), settings.end(), [](const std::string& setting) {
-      return setting.rfind("ARMSIM_RECORD=", 0) == 0;
-    });
-    if (!recordingNamed) options.environment.push_back("ARMSIM_RECORD=" + folder_ + "/rec");
-    for (const std::string& setting : settings) options.environment.push_back(setting);
-    options.folder = workFolder.empty() ? folder_ : workFolder;
-    const int errors = open((folder_ + "/errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    options.stderrFd = errors;
-    pid_ = Spawn({binary}, options);
-    close(errors);
-  }
+      : folder_(MakeTempFolder()), process_({binary}, Options(settings, display, folder_, workFolder)) {}
 
   ~Armsim() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    process_.End(SIGKILL, kExitTimeout);
     fs::remove_all(folder_);
   }
 
   Armsim(const Armsim&) = delete;
   Armsim& operator=(const Armsim&) = delete;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
   const std::string& folder() const { return folder_; }
   std::string FramePath(size_t number) const { return ::FramePath(folder_, number); }
   std::vector<std::string> Frames() const { return ReadLines(folder_ + "/rec/frames.tsv"); }
@@ -123,25 +105,12 @@ class Armsim {
   }
 
   // The exit status, -1 where armsim did not exit within kExitTimeout.
-  int Wait() {
-    const int status = WaitFor(pid_, kExitTimeout);
-    pid_ = -1;
-    return status;
-  }
+  int Wait() { return process_.WaitForStatus(kExitTimeout); }
 
   // How armsim ended; killed where it still runs after `timeout`.
-  Ending WaitForEnding(Clock::duration timeout) {
-    const Ending ending = ::WaitForEnding(pid_, timeout);
-    pid_ = -1;
-    return ending;
-  }
+  Ending WaitForEnding(Clock::duration timeout) { return process_.Wait(timeout); }
 
-  std::string Errors() const {
-    const std::vector<std::string> lines = ReadLines(folder_ + "/errors.txt");
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-  }
+  std::string Errors() const { return process_.Errors(); }
 
   // What armsim has said once it has said anything, within kFrameTimeout.
   std::string WaitForErrors() const {
@@ -151,8 +120,24 @@ class Armsim {
   }
 
  private:
+  static ProcessOptions Options(const std::vector<std::string>& settings, const std::string& display,
+                                const std::string& folder, const std::string& workFolder) {
+    std::vector<std::string> environment;
+    if (!display.empty()) environment.push_back("DISPLAY=" + display);
+    const bool recordingNamed = std::any_of(settings.begin(), settings.end(), [](const std::string& setting) {
+      return setting.rfind("ARMSIM_RECORD=", 0) == 0;
+    });
+    if (!recordingNamed) environment.push_back("ARMSIM_RECORD=" + folder + "/rec");
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    ProcessOptions options;
+    options.environment = TestEnvironment(environment);
+    options.folder = workFolder.empty() ? folder : workFolder;
+    options.errors = ProcessOptions::Output::kKept;
+    return options;
+  }
+
   std::string folder_;
-  pid_t pid_ = -1;
+  Process process_;
 };
 
 // ---------------------------------------------------------------------------
@@ -915,13 +900,10 @@ TEST_F(WindowTest, AResizedWindowKeepsThePictureLetterboxed) {
 // full screen. Ended with the test.
 class WindowManager {
  public:
-  explicit WindowManager(const std::string& display) {
-    SpawnOptions options;
-    options.environment.push_back("DISPLAY=" + display);
-    pid_ = Spawn({"openbox"}, options);
+  explicit WindowManager(const std::string& display) : process_({"openbox"}, Options(display)) {
     // It runs once it names itself on the root window.
     const auto deadline = Clock::now() + kStartTimeout;
-    while (pid_ > 0 && Clock::now() < deadline) {
+    while (process_.started() && Clock::now() < deadline) {
       const ToolResult check = RunTool(display, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
       if (check.status == 0 && check.output.find("window id") != std::string::npos) {
         running_ = true;
@@ -930,18 +912,20 @@ class WindowManager {
       std::this_thread::sleep_for(50ms);
     }
   }
-  ~WindowManager() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    WaitFor(pid_, 5s);
-  }
+  ~WindowManager() { process_.End(SIGTERM, 5s); }
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
 
   bool running() const { return running_; }
 
  private:
-  pid_t pid_ = -1;
+  static ProcessOptions Options(const std::string& display) {
+    ProcessOptions options;
+    options.environment = TestEnvironment({"DISPLAY=" + display});
+    return options;
+  }
+
+  Process process_;
   bool running_ = false;
 };
 
@@ -1163,22 +1147,22 @@ TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
     ASSERT_NE(FindAndFocusWindow(server.display()), 0u) << armsim.Errors();
     ASSERT_TRUE(armsim.WaitForFrames(1)) << armsim.Errors();
 
-    pid_t typist = -1;
+    std::optional<Process> typist;
     if (c.typing) {
       // More Rights than can be typed before the server goes: each is a
       // frame, so the window is busy drawing when it does.
       std::vector<std::string> argv = {"xdotool", "key", "--delay", "5"};
       argv.insert(argv.end(), 400, "Right");
-      SpawnOptions options;
-      options.environment.push_back("DISPLAY=" + server.display());
-      typist = Spawn(argv, options);
-      ASSERT_GT(typist, 0);
+      ProcessOptions options;
+      options.environment = TestEnvironment({"DISPLAY=" + server.display()});
+      typist.emplace(argv, options);
+      ASSERT_TRUE(typist->started()) << typist->failure();
       ASSERT_TRUE(armsim.WaitForFrames(10)) << armsim.Errors();
     }
 
     server.Kill(c.signal);
     const Ending ending = armsim.WaitForEnding(1s);
-    if (typist > 0) WaitFor(typist, kToolTimeout);
+    if (typist) typist->Wait(kToolTimeout);
 
     EXPECT_EQ(Describe(ending), "exited with status 1");
     const std::string errors = armsim.Errors();
