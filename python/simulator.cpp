@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/program.h"
+#include "arm/kinematics.h"
 #include "arm/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/page_on_view.h"
@@ -141,6 +142,18 @@ const platform::Page& Simulator::Frame() {
 }
 
 const platform::Palette& Simulator::FramePalette() const { return platform::PaletteOnView(); }
+
+GlobalValues PoseAt(const std::array<int16_t, 3>& joints, int16_t clamp) {
+  GlobalValues values = ProcessStartGlobals();
+  Active active(values);
+  SetStartValues();
+  a1theta = joints[0];
+  a2phi = joints[1];
+  a3phi = joints[2];
+  cstat = clamp;
+  Modify(0);
+  return values;
+}
 
 namespace {
 

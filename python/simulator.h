@@ -84,6 +84,11 @@ class Simulator {
   uint64_t generation_;  // changes with every frame shown
 };
 
+// The globals as the program leaves them with the joints at `joints` and the
+// clamp as `cstat` says, from the start-up values: Modify's pose, for a
+// target of the reaching task. The joint values must lie within their limits.
+GlobalValues PoseAt(const std::array<int16_t, 3>& joints, int16_t cstat);
+
 // The GIF that armsim records of `keys` played from start-up, with the last
 // frame leaving the screen at `endMs` (the Escape that ends the session).
 // Throws KeyError for keys that Simulator::Play would refuse, and

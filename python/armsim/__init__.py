@@ -29,3 +29,7 @@ __all__ = [
     "SessionFileError",
     "Simulator",
 ]
+
+from armsim.env import ReachEnv, ReachVectorEnv  # noqa: E402
+
+__all__ += ["ReachEnv", "ReachVectorEnv"]

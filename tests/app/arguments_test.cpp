@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/processes.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
 
@@ -37,7 +38,7 @@ Answered RunWith(const std::vector<std::string>& arguments, std::vector<std::str
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   CommandOptions options;
   options.folder = folder;
-  options.environment = EnvironmentWithout({"ARMSIM_"});
+  options.environment = TestEnvironment();
   options.environment.push_back("OUT=" + out);
   options.environment.push_back("ARMSIM_VIDEO=headless");
   options.environment.push_back("ARMSIM_RECORD=rec");

@@ -80,6 +80,7 @@ describe('a session', () => {
         const saved = readPalettePng(await readFile(await download.path()));
         assert.deepEqual({ ...saved, indices: null }, { ...expected[frame], indices: null }, 'size, palette and pHYs');
         assert.ok(Buffer.from(saved.indices).equals(Buffer.from(expected[frame].indices)), 'the colour indices');
+        assert.equal(await page.textContent('#message'), `The picture on view is saved as ${download.suggestedFilename()}.`);
         continue;
       }
       if (step.action === 'up') {

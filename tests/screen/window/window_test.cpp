@@ -129,8 +129,11 @@ class Armsim {
     });
     if (!recordingNamed) environment.push_back("ARMSIM_RECORD=" + folder + "/rec");
     environment.insert(environment.end(), settings.begin(), settings.end());
+    // A setting replaces what the test's own environment has of it (HOME).
+    std::vector<std::string> replaced;
+    for (const std::string& setting : settings) replaced.push_back(setting.substr(0, setting.find('=') + 1));
     ProcessOptions options;
-    options.environment = TestEnvironment(environment);
+    options.environment = TestEnvironment(environment, replaced);
     options.folder = workFolder.empty() ? folder : workFolder;
     options.errors = ProcessOptions::Output::kKept;
     return options;
@@ -969,10 +972,24 @@ TEST_F(WindowTest, AltEnterWhereNoFullScreenIsGrantedLeavesTheWindowAsItWas) {
   EXPECT_EQ(armsim_->Frames().size(), 2u);
 }
 
+// The title, within kFrameTimeout, as `expected` says it should read; what
+// it read last.
+std::string TitleOnceItIs(XClient& client, ::Window window, const std::function<bool(const std::string&)>& expected) {
+  std::string title;
+  Eventually([&] { return expected(title = client.Title(window)); }, kFrameTimeout);
+  return title;
+}
+
+// The file is written, and the title says where for a few seconds: the
+// folder with the home as ~.
 TEST_F(WindowTest, PrintScreenAndCtrlF5WriteThePageOnViewAndReachNothingElse) {
   for (const std::string& key : kScreenshotKeys) {
     SCOPED_TRACE(key);
-    Start();
+    const std::string folder = MakeTempFolder();
+    const fs::path home = fs::path(folder).parent_path();
+    Start({"ARMSIM_SCALE=1", "HOME=" + home.string()}, folder);
+    XClient client(server_.display());
+    ASSERT_TRUE(client.connected());
     ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
     ASSERT_TRUE(armsim_->WaitForFrames(2));
     ASSERT_TRUE(TypeKeys(server_.display(), {key}));
@@ -981,31 +998,40 @@ TEST_F(WindowTest, PrintScreenAndCtrlF5WriteThePageOnViewAndReachNothingElse) {
     const auto deadline = Clock::now() + kFrameTimeout;
     while (shots.empty() && Clock::now() < deadline) {
       std::this_thread::sleep_for(50ms);
-      for (const auto& entry : fs::directory_iterator(armsim_->folder())) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string file = entry.path().filename().string();
         if (IsScreenshotName(file)) shots.push_back(file);
       }
     }
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(PngDifference(armsim_->FramePath(2), armsim_->folder() + "/" + shots[0]), "");
+    EXPECT_EQ(PngDifference(armsim_->FramePath(2), folder + "/" + shots[0]), "");
+    const std::string said = "armsim: saved " + shots[0] + " in ~/" + fs::path(folder).filename().string();
+    EXPECT_EQ(TitleOnceItIs(client, window_, [&](const std::string& title) { return title == said; }), said);
 
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
     ASSERT_EQ(armsim_->Wait(), 0);
     // The key gave the program no code: no frame came of it.
     EXPECT_EQ(armsim_->Frames().size(), 2u);
     EXPECT_EQ(armsim_->Errors(), "");
+    fs::remove_all(folder);
   }
 }
 
-// Started where no file can be made (/proc, for any user): one line at the
-// key, the session goes on, and it ends with status 1.
+// Started where no file can be made (/proc, for any user): the title says
+// so, and one line at the key that names the whole path; the session goes
+// on, and it ends with status 1.
 TEST_F(WindowTest, AScreenshotThatCannotBeWrittenIsSaidAndTheSessionEndsWithStatusOne) {
   for (const std::string& key : kScreenshotKeys) {
     SCOPED_TRACE(key);
     Start({"ARMSIM_SCALE=1"}, "/proc");
+    XClient client(server_.display());
+    ASSERT_TRUE(client.connected());
     ASSERT_TRUE(TypeKeys(server_.display(), {key}));
     const std::string said = armsim_->WaitForErrors();
-    EXPECT_EQ(said.rfind("armsim: cannot write the screenshot armsim-", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("armsim: cannot write the screenshot /proc/armsim-", 0), 0u) << said;
+    const std::string reason = said.substr(std::min(said.size(), said.find(".png: ") + 6));
+    const std::string title = "armsim: cannot save a screenshot in /proc: " + Trimmed(reason);
+    EXPECT_EQ(TitleOnceItIs(client, window_, [&](const std::string& now) { return now == title; }), title);
     ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
     EXPECT_TRUE(armsim_->WaitForFrames(2));
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
