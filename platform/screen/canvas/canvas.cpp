@@ -10,9 +10,10 @@
 //          and resumed when the wait is over)
 //   close  tells the page that the program has ended
 //
-// and hands on the program's words: the caption, what the picture shows
-// (one fact a line, which the page says to a screen reader) and the end of
-// a session played as the keyboard.
+// and hands on the program's words: the caption, the key whose choice is in
+// force (the page marks its control), what the picture shows (one fact a
+// line, which the page says to a screen reader) and the end of a session
+// played as the keyboard.
 //
 // It cannot show anything while the program is busy: the browser paints the
 // canvas only once the program waits for a key, which it does after every
@@ -48,6 +49,10 @@ EM_JS(void, ShowOnPage, (const uint32_t* pixels, const uint8_t* page, const uint
 // The words to show around the picture, where the page takes them.
 EM_JS(void, CaptionOnPage, (const char* text), {
   if (Module.armsimCaption) Module.armsimCaption(UTF8ToString(text));
+});
+// The key whose choice is in force, which the page's controls mark.
+EM_JS(void, ChooseOnPage, (int code), {
+  if (Module.armsimChosenKey) Module.armsimChosenKey(code);
 });
 // What the picture shows, one fact a line.
 EM_JS(void, DescribeOnPage, (const char* text), {
@@ -88,6 +93,8 @@ class Canvas final : public Screen {
   }
 
   void SetCaption(const std::string& text) override { CaptionOnPage(text.c_str()); }
+
+  void SetChosenKey(uint8_t code) override { ChooseOnPage(code); }
 
   void SetDescription(const std::string& text) override { DescribeOnPage(text.c_str()); }
 
