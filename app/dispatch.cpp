@@ -2,6 +2,7 @@
 
 #include "arm/kinematics.h"
 #include "arm/state.h"
+#include "platform/keys/keyboard.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ void SelectJoint2(int16_t& arm, int16_t&) { arm = 2; }
 void SelectJoint3(int16_t& arm, int16_t&) { arm = 3; }
 
 constexpr KeyEntry kKeys[] = {
-    {0, ExtendedKey, 1},  {27, Escape, 0},       {32, ToggleClamp, 1},
-    {49, SelectJoint1, 0}, {50, SelectJoint2, 0}, {51, SelectJoint3, 0},
+    {platform::kKeyExtended, ExtendedKey, 1}, {platform::kKeyEscape, Escape, 0}, {platform::kKeySpace, ToggleClamp, 1},
+    {'1', SelectJoint1, 0},                   {'2', SelectJoint2, 0},           {'3', SelectJoint3, 0},
 };
 
 }  // namespace

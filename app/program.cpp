@@ -5,8 +5,8 @@
 #include "arm/state.h"
 #include "display/display.h"
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/keyboard.h"
-#include "platform/gfx/settings.h"
+#include "platform/keys/keyboard.h"
+#include "platform/session/settings.h"
 
 void SetMode() {
   int16_t gdriver = 9;  // VGA
@@ -33,25 +33,33 @@ void StartPose() {
   Modify(0);
 }
 
+// Draw on the page out of sight, then show it. The first frame is the
+// exception: page 0 is on view while it is drawn.
+void ShowFrame() {
+  DrawArm();
+  DrawControls();
+  setvisualpage(curpage);
+  curpage = static_cast<int16_t>(1 - curpage);
+  setactivepage(curpage);
+}
+
+// Codes 128 to 255 turn negative and match no key.
+int16_t ReadKey(int16_t& arm, int16_t& done) {
+  const signed char key = static_cast<signed char>(getch() & 0xFF);
+  return DispatchKey(key, arm, done);
+}
+
 void EventLoop(int16_t& arm) {
   int16_t done = 0;
   int16_t refresh = 1;
-  signed char key = 0;
   while (!done) {
-    // Draw on the page out of sight, then show it. The first frame is the
-    // exception: page 0 is on view while it is drawn.
     if (refresh) {
-      DrawArm();
-      DrawControls();
-      setvisualpage(curpage);
-      curpage = static_cast<int16_t>(1 - curpage);
-      setactivepage(curpage);
+      ShowFrame();
       refresh = 0;
     }
-    // At most one key a pass; codes 128 to 255 turn negative and match none.
+    // At most one key a pass.
     if (kbhit()) {
-      key = static_cast<signed char>(getch() & 0xFF);
-      if (DispatchKey(key, arm, done)) refresh = 1;
+      if (ReadKey(arm, done)) refresh = 1;
     }
   }
 }

@@ -18,6 +18,15 @@ void DrawStaticPages();
 // the first frame, and the first pose.
 void StartPose();
 
+// One frame: DrawArm and DrawControls on the active page, `curpage`, which is
+// then shown; `curpage` flips, and the other page becomes the active one.
+void ShowFrame();
+
+// Reads one key with getch and dispatches it (DispatchKey): what one pass of
+// the event loop does with a waiting key. Returns non-zero when the key gets a
+// frame of its own; Escape sets `done`.
+int16_t ReadKey(int16_t& arm, int16_t& done);
+
 // Draws a frame whenever one is pending, on the page out of sight, and
 // handles one key a pass, until Escape. `arm` is the selected joint.
 void EventLoop(int16_t& arm);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "arm/state.h"
-#include "platform/gfx/keyboard.h"
+#include "platform/keys/keyboard.h"
 
 namespace {
 

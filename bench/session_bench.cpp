@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "bench/floor.h"
-#include "platform/gfx/key_names.h"
+#include "platform/keys/key_names.h"
 #include "platform/record/session_io.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "bench/floor.h"
 #include "display/display.h"
 #include "platform/gfx/gfx.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
 #include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 #include "platform/screen/terminal/terminal_picture.h"

@@ -6,7 +6,7 @@
 #include "app/program.h"
 #include "arm/state.h"
 #include "fuzz_targets.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
 
 namespace {
 

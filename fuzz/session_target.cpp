@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
-#include "platform/gfx/key_names.h"
+#include "platform/keys/key_names.h"
 #include "platform/record/session_file.h"
 
 bool SessionTextHolds(const uint8_t* data, size_t size) {

@@ -2,9 +2,11 @@
 # Checks that every include and every link between the project's folders
 # points down the layers that HACKING.md draws, never up or sideways:
 #
-#   app -> display -> arm -> (the keyboard service)
+#   python -> app -> display -> arm -> the keyboard service (platform/keys)
 #   app, display -> the graphics service (platform/gfx)
-#   platform/gfx -> screen/{window,terminal,canvas} -> screen -> record -> raster
+#   app -> the keyboard service's header (platform/keys/keyboard.h)
+#   platform/gfx -> session -> screen/{window,terminal,canvas} -> screen -> record -> raster
+#                                                                 screen -> keys
 #                                         report (used by gfx, record, screen and below it)
 #
 # A folder of code that the tables below do not name is a break too: a new
@@ -18,38 +20,44 @@ cd "${1:-$(dirname "$0")/..}"
 # The folders of the program and of the platform layer, whose rooms are
 # checked; the project's other folders (tests, benchmarks, ...) may be
 # included by none of them.
-checked_roots="app arm display platform"
-project_roots="app|arm|display|platform|tests|bench|fuzz|tools|web|packaging"
+checked_roots="app arm display platform python"
+project_roots="app|arm|display|platform|python|tests|bench|fuzz|tools|web|packaging"
 
 # What each folder may include of the project's own headers, as regular
 # expressions that must match the path from its start.
 declare -A may_include=(
   [platform/report]="platform/report/"
   [platform/raster]="platform/raster/"
+  [platform/keys]="platform/keys/"
   [platform/record]="platform/(record|raster|report)/"
-  [platform/screen]="platform/screen/[^/]*$ platform/(record|raster|report)/"
-  [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(record|raster|report)/"
-  [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(record|raster|report)/"
-  [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(record|raster|report)/"
-  [platform/gfx]="platform/"
-  [arm]="arm/ platform/gfx/keyboard.h$"
+  [platform/screen]="platform/screen/[^/]*$ platform/(keys|record|raster|report)/"
+  [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(keys|record|raster|report)/"
+  [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(keys|record|raster|report)/"
+  [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(keys|record|raster|report)/"
+  [platform/session]="platform/(session|screen|keys|record|raster|report)/"
+  [platform/gfx]="platform/(gfx|session|keys|record|raster|report)/ platform/screen/[^/]*$"
+  [arm]="arm/ platform/keys/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
-  [app]="app/ arm/ display/ platform/gfx/"
+  [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$ platform/session/settings.h$ platform/session/command_line.h$"
+  [python]="python/ app/ arm/ platform/"
 )
 # What each folder's libraries may link of the project's own libraries
 # (besides the libraries of the folder itself).
 declare -A may_link=(
   [platform/report]=""
   [platform/raster]=""
+  [platform/keys]=""
   [platform/record]="armsim_raster"
-  [platform/screen]="armsim_raster armsim_record armsim_report"
-  [platform/screen/window]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/screen/terminal]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/screen/canvas]="armsim_screen armsim_raster armsim_record armsim_report"
-  [platform/gfx]="armsim_keyboard armsim_screen armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
-  [arm]="armsim_keyboard"
+  [platform/screen]="armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/window]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/terminal]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/screen/canvas]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
+  [platform/session]="armsim_screen armsim_keys armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
+  [platform/gfx]="armsim_keys armsim_session armsim_screen armsim_raster armsim_record armsim_report"
+  [arm]="armsim_keys"
   [display]="armsim_arm armsim_gfx"
   [app]="armsim_display armsim_arm armsim_gfx"
+  [python]="armsim_app"
 )
 # Headers of the operating system and of libraries that the raster room,
 # pure computation, must not use.

@@ -4,16 +4,19 @@
 // typed, the touch controls' keys and the gamepads' buttons, shows the words
 // it sends, and saves the picture on view. The session so far can be shared
 // as a link, saved as a GIF, and a session file opened and played; a link's
-// session is played when the page opens. With ?bench it runs the frame
-// benchmark instead. Once loaded, it has the service worker (sw.js) keep its
+// session is played when the page opens. A screen reader has the picture's
+// description (the program's words for the pose) and hears what changes.
+// With ?bench it runs the frame benchmark instead. Once loaded, it has the service worker (sw.js) keep its
 // files for offline visits.
 
+import { Announcer } from './announce.js';
 import { repeats, watchPads } from './gamepad.js';
 import { decodeKey } from './keys.js';
-import { fragmentOf, largestSession, readFragment, withKeyAt, withoutLastKey } from './link.js';
+import { fragmentOf, readFragment } from './link.js';
 import { encodePng } from './png.js';
 import { Program, recordGif } from './program.js';
 import { Holds } from './repeat.js';
+import { largestSession, padEntry } from './tables.js';
 import { TouchControls } from './touch.js';
 
 const width = 640;
@@ -31,6 +34,12 @@ const saveButton = document.getElementById('save');
 const shareButton = document.getElementById('share');
 const gifButton = document.getElementById('save-gif');
 const openButton = document.getElementById('open');
+const sessionButton = document.getElementById('save-session');
+const restartButton = document.getElementById('restart');
+const menuToggle = document.getElementById('menu-toggle');
+const actions = document.getElementById('actions');
+const pose = document.getElementById('pose');
+const spoken = document.getElementById('spoken');
 const help = document.getElementById('help');
 const screenContext = screen.getContext('2d');
 const pictureContext = picture.getContext('2d');
@@ -44,9 +53,6 @@ let program = null;
 // The page on view and its palette, kept for "Save picture".
 const shownIndices = new Uint8Array(width * height);
 const shownPalette = new Uint32Array(16);
-
-// A pad button in the queue: the program maps it to keys (pad.h).
-const padEntry = 256;
 
 // Typed keys go to the run on view, while it runs; a key typed takes the
 // page's last notice away.
@@ -70,10 +76,15 @@ function say(...parts) {
   message.replaceChildren(...parts);
 }
 
+// A notice is said to a screen reader too; the program's words are not,
+// which the picture's own announcements follow.
 function tell(...parts) {
   say(...parts);
   notice = true;
+  announcer.event(message.textContent);
 }
+
+const announcer = new Announcer((text) => { spoken.textContent = text; });
 
 function kbd(text) {
   const element = document.createElement('kbd');
@@ -168,13 +179,36 @@ function show(run, rgba, indices, palette, frame) {
   queuePicture();
 }
 
-// The words always begin "joint N", N the selected joint.
 function caption(run, text) {
   if (run !== program) return;
   lastCaption = text;
   if (!notice) say(text);
-  const selected = /^joint ([1-3])\b/.exec(text);
-  if (selected) controls.select(Number(selected[1]));
+}
+
+// The key whose choice is in force: the digit of the joint selected.
+function chosenKey(run, code) {
+  if (run === program) controls.choose(code);
+}
+
+// What the picture shows, one fact a line: its text alternative, and what
+// the live region says when it changes.
+function describe(run, text) {
+  if (run !== program) return;
+  const lines = text.split('\n');
+  pose.textContent = lines.join(' · ');
+  announcer.facts(lines);
+}
+
+// The notice of a session being played, while it plays; null once it has
+// played or the keys took it away.
+let playing = null;
+
+function played(run) {
+  run.played = true;
+  if (run !== program || playing === null) return;
+  const { source } = playing;
+  playing = null;
+  if (notice) tell(`${capitalised(source)} has played; the keys are yours.`);
 }
 
 function ended(run) {
@@ -183,21 +217,37 @@ function ended(run) {
   controls.end();
   pads?.stop();
   pads = null;
+  playing = null;
   screen.dataset.ended = 'true';
   document.body.classList.add('ended');
-  say('armsim has ended. Reload the page (', kbd('F5'), ' or ', kbd('Ctrl'), '+', kbd('R'), ') to start it again.');
+  restartButton.hidden = false;
+  say('armsim has ended: ', restartButton.textContent, ' starts it afresh, ', openButton.textContent, ' plays a session file.');
+  announcer.event(message.textContent);
 }
 
 // A run that fails to load is the caller's to tell of; one on view that
 // fails stops the page.
-const onPage = { show, caption, ended, failed: (run, error) => { if (run === program) failed(error); } };
+const onPage = { show, caption, chosenKey, describe, played, ended, failed: (run, error) => { if (run === program) failed(error); } };
 
 // --- Keys, gamepads, the buttons -------------------------------------------
+
+// The keys are the program's while the picture has the focus, or nothing
+// does; a control with the focus (a button, the link's field) has them, and
+// Tab moves the focus as anywhere else, so a screen reader's keys and the
+// buttons work.
+function keysForTheProgram() {
+  const focused = document.activeElement;
+  // A control that is no longer shown (in the help just closed, under the
+  // menu just folded) has the focus only until the browser notices.
+  return focused === null || focused === document.body || focused === picture || !focused.checkVisibility();
+}
 
 function onKeyDown(event) {
   // The help has the keys while it is open: Escape closes it. Once the
   // program has ended, the keys are the browser's again.
-  if (help.open || !program || program.ended) return;
+  if (help.open || !program || program.ended || !keysForTheProgram()) return;
+  if (event.key === 'Tab') return;
+  if (event.key === 'Escape' && actions.classList.contains('open')) return;
   const { codes, handled } = decodeKey({
     key: event.key,
     code: event.code,
@@ -251,14 +301,12 @@ function download(bytes, type, extension) {
 }
 
 async function savePicture() {
-  download(await encodePng(shownIndices, width, height, shownPalette), 'image/png', 'png');
+  const name = download(await encodePng(shownIndices, width, height, shownPalette), 'image/png', 'png');
+  tell(`The picture on view is saved as ${name}.`);
 }
 
 // --- Sessions: a link, a GIF, a file --------------------------------------
 
-const textDecoder = new TextDecoder();
-const textEncoder = new TextEncoder();
-const escapeCode = 27;
 // Where the clipboard is refused, the link is shown to be copied by hand.
 const linkField = document.getElementById('link');
 const fileInput = document.getElementById('open-file');
@@ -272,8 +320,10 @@ async function begin(run, settings = {}) {
   await before?.end();
   program = run;
   running = true;
+  playing = null;
   delete screen.dataset.ended;
   document.body.classList.remove('ended');
+  restartButton.hidden = true;
   controls.begin();
   pads ??= watchPads(onPad);
   run.run(settings);
@@ -283,11 +333,9 @@ async function begin(run, settings = {}) {
 async function share() {
   const run = program;
   if (!run) return;
-  let text = textDecoder.decode(run.session());
   // A visitor of the link goes on from where it ends: not from the Escape
   // that ended the session.
-  if (run.ended) text = withoutLastKey(text);
-  const url = location.href.replace(/#.*$/, '') + await fragmentOf(text);
+  const url = location.href.replace(/#.*$/, '') + await fragmentOf(run.sessionForLink());
   try {
     await navigator.clipboard.writeText(url);
     linkField.hidden = true;
@@ -312,9 +360,7 @@ async function saveGif() {
   // The notice shows before the page is busy making it.
   await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
   try {
-    let text = textDecoder.decode(run.session());
-    if (!run.ended) text = withKeyAt(text, run.sessionMs(), escapeCode);
-    const gif = await recordGif(textEncoder.encode(text));
+    const gif = await recordGif(run.sessionEndedNow());
     const name = download(gif, 'image/gif', 'gif');
     tell(`The session so far is saved as ${name} (${Math.ceil(gif.length / 1024)} KB).`);
   } catch (error) {
@@ -325,8 +371,25 @@ async function saveGif() {
   }
 }
 
-// Plays the session file `bytes` (from `source`, in words) in a fresh run
-// in place of the one on view, then hands the keys over. Where the program
+// The session so far, as the file that the native build's
+// ARMSIM_RECORD_KEYS writes of the same keys at the same times: the
+// program's own recorder wrote it.
+async function saveSession() {
+  const run = program;
+  if (!run) return;
+  const name = download(run.session(), 'text/plain', 'keys');
+  tell(`The session so far is saved as ${name}: Open session plays it, and so does armsim with ARMSIM_PLAY.`);
+}
+
+// A fresh run, once the program has ended.
+async function restart() {
+  await begin(await Program.load(onPage));
+  tell('armsim has started afresh.');
+}
+
+// Plays the session file `bytes` (from `source`, in words: a file's name,
+// or "the session of the link") in a fresh run in place of the one on view,
+// then hands the keys over. Where the program
 // would refuse it, the run on view goes on, and `refused(reason, run)` says
 // why, given the fresh run, not started.
 async function play(bytes, source, refused) {
@@ -337,14 +400,30 @@ async function play(bytes, source, refused) {
     return;
   }
   await begin(run, { play: bytes, speed: 1, thenKeyboard: true });
-  tell(`Playing ${source} at its pace; then the keys are yours.`);
+  // A session with no time to it may have played before main first waited.
+  if (run.played) {
+    tell(`${capitalised(source)} has played; the keys are yours.`);
+  } else {
+    tell(`Playing ${source} at its pace; then the keys are yours.`);
+    playing = { source };
+  }
+}
+
+// A sentence begins with a capital, but for a file's name.
+function capitalised(source) {
+  return source.replace(/^the /, 'The ');
+}
+
+// What the run on view does while a file or a link is refused.
+function goesOn() {
+  return program && !program.ended ? 'the session goes on' : `armsim stays ended (${restartButton.textContent} starts it afresh)`;
 }
 
 async function openSession() {
   const [file] = fileInput.files;
   fileInput.value = '';
   if (!file) return;
-  const refused = (reason) => tell(`${file.name} cannot be played (${reason}), so the session goes on.`);
+  const refused = (reason) => tell(`${file.name} cannot be played (${reason}), so ${goesOn()}.`);
   // Not even read: the parser would refuse it.
   if (file.size > largestSession) {
     refused(`larger than ${largestSession / 2 ** 20} MiB`);
@@ -359,7 +438,7 @@ async function playLink(hash, starting) {
   const link = await readFragment(hash);
   const refused = async (reason, run) => {
     if (starting) await begin(run ?? await Program.load(onPage));
-    tell(`The link holds no session that armsim can play (${reason}), so armsim ${starting ? 'starts as usual' : 'goes on'}.`);
+    tell(`The link holds no session that armsim can play (${reason}), so ${starting ? 'armsim starts as usual' : goesOn()}.`);
   };
   if (link === null) {
     if (starting) await begin(await Program.load(onPage));
@@ -370,14 +449,22 @@ async function playLink(hash, starting) {
   }
 }
 
-// Every button of the bar keeps no focus: Space and Enter belong to the
-// program.
+// A button clicked or tapped keeps no focus: the keys go back to the
+// program. One pressed from the keyboard (a click with no pointer, detail 0)
+// keeps it, and Tab goes on from there.
+function giveBackTheKeys(event) {
+  if (event.detail > 0) event.currentTarget.blur();
+}
+
 function watchButtons() {
-  const buttons = [[saveButton, savePicture], [shareButton, share], [gifButton, saveGif], [openButton, async () => fileInput.click()]];
+  const buttons = [
+    [saveButton, savePicture], [shareButton, share], [gifButton, saveGif], [sessionButton, saveSession],
+    [openButton, async () => fileInput.click()], [restartButton, restart],
+  ];
   for (const [button, action] of buttons) {
     button.disabled = false;
-    button.addEventListener('click', () => {
-      button.blur();
+    button.addEventListener('click', (event) => {
+      giveBackTheKeys(event);
       action().catch(failedAction(button.textContent));
     });
   }
@@ -414,15 +501,46 @@ function failed(error) {
     : 'armsim could not be loaded (armsim.js or armsim.wasm is missing, or the server refused it): reload the page to try again.');
 }
 
-// The help's buttons keep no focus either, and closing it gives the keys
-// back to the program.
+// Where the bar is folded (a narrow or short window), the buttons are under
+// Menu: open, they lie over the top of the picture until one is chosen, the
+// menu is pressed again, or Escape.
+function foldActions() {
+  actions.classList.remove('open');
+  menuToggle.setAttribute('aria-expanded', 'false');
+}
+
+function watchMenu() {
+  menuToggle.addEventListener('click', (event) => {
+    const open = !actions.classList.contains('open');
+    actions.classList.toggle('open', open);
+    menuToggle.setAttribute('aria-expanded', String(open));
+    if (open && event.detail === 0) actions.querySelector('button:not([hidden])')?.focus();
+    if (!open) giveBackTheKeys(event);
+  });
+  // A button chosen folds the menu.
+  actions.addEventListener('click', (event) => {
+    if (event.target.closest('button')) foldActions();
+  });
+  actions.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || !actions.classList.contains('open')) return;
+    foldActions();
+    menuToggle.focus();
+  });
+}
+
+// Opened by a click or a tap, the help gives the keys back to the program
+// when it closes; opened from the keyboard, the focus goes back to Help.
 function watchHelp() {
   const opener = document.getElementById('help-open');
-  opener.addEventListener('click', () => {
-    opener.blur();
+  let byPointer = false;
+  opener.addEventListener('click', (event) => {
+    byPointer = event.detail > 0;
+    giveBackTheKeys(event);
     help.showModal();
   });
-  help.addEventListener('close', () => document.activeElement?.blur());
+  help.addEventListener('close', () => {
+    if (byPointer) document.activeElement?.blur();
+  });
   // A tap beside the help's box closes it.
   help.addEventListener('click', (event) => {
     if (event.target === help) help.close();
@@ -460,6 +578,7 @@ async function start() {
     if (document.visibilityState === 'hidden') letGo();
   });
   watchHelp();
+  watchMenu();
   await playLink(location.hash, true);
   watchButtons();
   keepForOffline();

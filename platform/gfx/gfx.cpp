@@ -12,13 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/choose_screen.h"
-#include "platform/gfx/key_names.h"
-#include "platform/gfx/keyboard.h"
-#include "platform/gfx/playback.h"
-#include "platform/gfx/paths.h"
-#include "platform/gfx/settings.h"
-#include "platform/gfx/system.h"
+#include "platform/gfx/page_on_view.h"
+#include "platform/keys/key_names.h"
+#include "platform/keys/keyboard.h"
 #include "platform/raster/changes.h"
 #include "platform/raster/draw.h"
 #include "platform/raster/font.h"
@@ -28,8 +24,16 @@
 #include "platform/record/recorder.h"
 #include "platform/record/session_io.h"
 #include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_clock.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 #include "platform/screen/screen.h"
+#include "platform/session/choose_screen.h"
+#include "platform/session/font_files.h"
+#include "platform/session/paths.h"
+#include "platform/session/playback.h"
+#include "platform/session/settings.h"
+#include "platform/session/standard_streams.h"
 
 namespace {
 
@@ -108,9 +112,15 @@ struct Session {
   int64_t lastKeyMs = 0;     // the time of the key that getch delivered last
 };
 
-// The words the program wants shown around the picture; kept across
-// sessions, as the program may set them before entering the mode.
+// The words the program wants shown around the picture, and the key whose
+// choice is in force; kept across sessions, as the program may set them
+// before entering the mode.
 std::string caption;
+uint8_t chosenKey = 0;
+// Likewise, what the picture shows in words, and who is told before a page
+// is shown.
+std::string description;
+ShowObserver showObserver = nullptr;
 
 // The two pages: the screen's memory, one colour index a pixel.
 std::array<Page, kPageCount> pages;
@@ -236,6 +246,13 @@ void EnterTheMode(const char* path) {
   session.lastKeyMs = 0;
 }
 
+// A keyboard that cannot be had where armsim runs is found before anything
+// is written: armsim cannot run so.
+void CheckTheKeyboard() {
+  std::string error;
+  if (!KeysCanBeHad(session.settings, error)) Fail(kNoScreenStatus, error);
+}
+
 // The paths that the session writes and reads, found wrong before it
 // begins: settings that clash and a session file that cannot be played are
 // bad settings; then a path that cannot be written.
@@ -290,6 +307,8 @@ void OpenTheScreen() {
   ClearKeys();
   SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
   if (!caption.empty()) session.screen->SetCaption(caption);
+  if (chosenKey != 0) session.screen->SetChosenKey(chosenKey);
+  if (!description.empty()) session.screen->SetDescription(description);
   ShowVisualPage(0);
 }
 
@@ -299,6 +318,7 @@ void initgraph(int16_t*, int16_t*, const char* path) {
   KeepStandardStreamsOpen();
   TakeTheSettings();
   EnterTheMode(path);
+  CheckTheKeyboard();
   CheckThePaths();
   StartTheRecording();
   OpenTheScreen();
@@ -340,6 +360,7 @@ void setvisualpage(int page) {
   if (page < 0 || page >= kPageCount) return;
   DrawHeldOutline();
   state.visualPage = page;
+  if (showObserver != nullptr) showObserver();
   const Changes& changes = ShowVisualPage(++session.framesShown);
   // The session's clock starts with the first frame. A frame's time is that
   // of the key that brought it about, so that a session played back from
@@ -450,11 +471,32 @@ unsigned getpixel(int x, int y) {
 
 namespace platform {
 
-void SetCaption(const std::string& text) {
+void SetCaption(const std::string& text, uint8_t chosen) {
   caption = text;
-  if (session.screen != nullptr) session.screen->SetCaption(caption);
+  chosenKey = chosen;
+  if (session.screen == nullptr) return;
+  session.screen->SetCaption(caption);
+  session.screen->SetChosenKey(chosenKey);
 }
 
 const std::string& Caption() { return caption; }
+
+uint8_t ChosenKey() { return chosenKey; }
+
+void SetDescription(const std::string& text) {
+  description = text;
+  if (session.screen != nullptr) session.screen->SetDescription(description);
+}
+
+const std::string& Description() { return description; }
+
+void SetShowObserver(ShowObserver observer) { showObserver = observer; }
+
+const Page& PageOnView() {
+  DrawHeldOutline();
+  return VisualPage();
+}
+
+const Palette& PaletteOnView() { return state.palette; }
 
 }  // namespace platform

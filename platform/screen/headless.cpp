@@ -7,16 +7,15 @@
 // key, so nothing behind the Escape that ends a session is taken from the
 // stream. A terminal on standard input is someone who meant to play in the
 // terminal: its bytes are no key codes (an arrow key is an escape sequence,
-// whose first byte would be Escape and the rest left to the shell), so
-// none are read, a line says so, and the input ends at once.
+// whose first byte would be Escape and the rest left to the shell), and the
+// session refuses it before it begins (KeysCanBeHad, choose_screen.h).
 
 #include "platform/screen/headless.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-#include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
 
 namespace platform {
 
@@ -30,12 +29,6 @@ class Headless final : public Screen {
   // Waits for the next byte however long `wait` allows: with no input yet
   // there is nothing else to do, and blocking costs no processor time.
   void Pump(const Wait&) override {
-    if (isatty(STDIN_FILENO) != 0) {
-      Warn("headless mode reads key codes from a pipe or a file, and standard input is a terminal: no keys are "
-           "read from it (ARMSIM_VIDEO=terminal plays in the terminal)");
-      EndKeys();
-      return;
-    }
     uint8_t byte = 0;
     ssize_t got = 0;
     do {

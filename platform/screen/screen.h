@@ -6,27 +6,19 @@
 // The graphics service chooses among them and calls them; a screen never
 // calls the graphics service, only the hooks it was given.
 
-#include <chrono>
+#include <cstdint>
 #include <string>
 
+#include "platform/keys/key_source.h"
 #include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 
 namespace platform {
 
-// How long a screen's Pump may wait.
-struct Wait {
-  using Clock = std::chrono::steady_clock;
-  // Until a key has come; else until anything has (a key, a resize, an
-  // expose, a signal), so that the caller can look again.
-  bool forKey = false;
-  // And never past this.
-  Clock::time_point until = Clock::time_point::max();
-};
-
-class Screen {
+// Every screen is a key source (key_source.h): its Pump hands over what is
+// typed at it.
+class Screen : public KeySource {
  public:
-  virtual ~Screen() = default;
   // Shows the page whole, in the palette as displayed. `shown` says what
   // differs from the page shown before; `page` stays as it is until the next
   // Show, so a screen may keep a pointer to it rather than a copy. `frame` is
@@ -37,13 +29,19 @@ class Screen {
   // Whether Show shows anything at all: where nothing records the pages
   // either, what changed is then not worked out.
   virtual bool ShowsPages() const { return true; }
-  // Handles what has come from the device (keys into the key queue, a
-  // resize, an expose), waiting as `wait` says when nothing has. Sleeps
-  // while it waits: nothing of the program needs a timer.
-  virtual void Pump(const Wait& wait) = 0;
   // The words the program wants shown around the picture (the keys, the
   // selected joint), where the screen has room for them.
   virtual void SetCaption(const std::string&) {}
+  // The key whose choice is in force (0 for none), for a screen that shows
+  // a control for each key and marks the one chosen.
+  virtual void SetChosenKey(uint8_t) {}
+  // What the picture shows, in words, for whoever cannot see it: one fact a
+  // line, each fact on its own line every time, so that a screen can say
+  // which changed. Where the screen has a way to say them.
+  virtual void SetDescription(const std::string&) {}
+  // A session played as the keyboard has played its last key: from now on
+  // the keys typed are taken, or the input ends.
+  virtual void Played() {}
   // Whether a file that the screen wrote of its own (a screenshot that the
   // user asked for) could not be written: the session then ends with a
   // failing status.

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/gfx/system.h"
+#include "platform/session/font_files.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
 

@@ -105,6 +105,51 @@ TEST_F(Playback, TheEndOfTheFileEndsTheSessionOrHandsOverToTheKeyboard) {
   EXPECT_GE(last, 20);
 }
 
+// A file that armsim recorded ends with the Escape that ended its session,
+// however it ended. Where the keyboard takes over, that Escape is not
+// played: the session goes on from where it stood. Any other last key, an
+// Escape that is an extended key's scan code too, is played.
+TEST_F(Playback, TheKeyboardTakesOverFromWhereARecordedSessionStood) {
+  struct Case {
+    const char* name;
+    std::string typed;  // armsim records the file from these codes, where any
+    std::string text;   // else the file is this text
+    std::string played;  // the codes the file's keys give, before the keyboard's
+  };
+  const Case cases[] = {
+      {"recorded, left with Escape", std::string("1\x00\x4d \x1b", 5), "", std::string("1\x00\x4d ", 4)},
+      {"recorded, ended by the end of its input", std::string("2\x00\x4b\x00\x4b", 5), "",
+       std::string("2\x00\x4b\x00\x4b", 5)},
+      {"written by hand, no key but the Escape", "", "armsim-session 1\n5 27\nend\n", ""},
+      {"written by hand, an Escape as the scan code of an extended key", "",
+       "armsim-session 1\n0 32\n10 0\n10 27\nend\n", std::string(" \x00\x1b", 3)},
+  };
+  const std::string more = std::string("\x00\x4d" "3\x00\x4b\x1b", 6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string keys = folder_ + "/recorded.keys";
+    if (c.typed.empty()) {
+      WriteFile(keys, c.text);
+    } else {
+      const RunResult run = RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD_KEYS", keys}}, c.typed);
+      ASSERT_EQ(run.status, 0) << run.errors;
+    }
+    ASSERT_EQ(CodesOf(keys).back(), '\x1b');
+
+    const Recorded continued = RunHeadless(
+        folder_, "continued",
+        {{"ARMSIM_PLAY", keys}, {"ARMSIM_PLAY_THEN", "keyboard"}, {"ARMSIM_RECORD_KEYS", folder_ + "/whole.keys"}},
+        more);
+    ASSERT_EQ(continued.run.status, 0) << continued.run.errors;
+    EXPECT_EQ(continued.run.inputRead, static_cast<long>(more.size()));
+    EXPECT_EQ(CodesOf(folder_ + "/whole.keys"), c.played + more);
+    const Recorded typed = RunHeadless(folder_, "typed", {}, c.played + more);
+    EXPECT_EQ(continued.frames, typed.frames);
+    EXPECT_TRUE(continued.pngs == typed.pngs) << "the frames' pictures differ from those the codes draw typed";
+    for (const char* name : {"/recorded.keys", "/whole.keys", "/continued", "/typed"}) fs::remove_all(folder_ + name);
+  }
+}
+
 // A GIF made while a session plays has the session's own delays, whatever
 // the pace it is played at: frame for frame and byte for byte the same.
 TEST_F(Playback, AGifOfAPlayedSessionHasTheRecordedDelaysAtAnyPace) {

@@ -9,7 +9,8 @@
 
 #include "arm/kinematics.h"
 #include "arm/state.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 
 namespace {
 

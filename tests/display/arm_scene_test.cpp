@@ -13,7 +13,8 @@
 #include "display/display.h"
 #include "platform/raster/draw.h"
 #include "platform/gfx/gfx.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/keyqueue.h"
 #include "tests/support/headless.h"
 #include "tests/support/pixels.h"
 

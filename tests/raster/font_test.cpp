@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/gfx/system.h"
+#include "platform/session/font_files.h"
 #include "platform/raster/font.h"
 #include "platform/gfx/gfx.h"
 #include "tests/support/headless.h"

@@ -22,7 +22,7 @@
 
 #include "display/display.h"
 #include "platform/raster/draw.h"
-#include "platform/gfx/system.h"
+#include "platform/session/font_files.h"
 #include "platform/raster/font.h"
 #include "platform/gfx/gfx.h"
 #include "platform/raster/page.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/system.h"
+#include "platform/session/font_files.h"
 #include "platform/raster/font.h"
 #include "platform/gfx/gfx.h"
 #include "platform/raster/page.h"

@@ -432,12 +432,10 @@ TEST_F(GifSession, AWriteThatFailsKeepsEveryFrameBeforeIt) {
 }
 
 TEST_F(GifSession, AKilledSessionLeavesEveryFrameShown) {
-  const RunningArmsim running =
-      StartArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", "killed.gif"}}, folder_);
-  ASSERT_GT(running.pid, 0);
+  Process running = StartArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", "killed.gif"}}, folder_);
+  ASSERT_TRUE(running.started()) << running.failure();
   // Three of the session's frames after the first, then no more keys.
-  const std::string keys = kSession.substr(0, 8);
-  ASSERT_EQ(write(running.input, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  ASSERT_TRUE(running.Write(kSession.substr(0, 8)));
   const std::string path = folder_ + "/killed.gif";
   // Until the fourth frame and the trailer after it are out; then armsim
   // waits for a key.
@@ -447,11 +445,7 @@ TEST_F(GifSession, AKilledSessionLeavesEveryFrameShown) {
     std::string error;
     ReadGif(path, gif, error);
   }
-  kill(running.pid, SIGKILL);
-  int status = 0;
-  waitpid(running.pid, &status, 0);
-  close(running.input);
-  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Describe(running.End(SIGKILL, std::chrono::seconds(10))), "killed by signal 9");
   gif = LoadGif(path);
   EXPECT_TRUE(gif.complete) << gif.stoppedBecause;
   ExpectSamePictures(gif, pngs_, 4);

@@ -8,13 +8,13 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/gfx/key_names.h"
+#include "platform/keys/key_names.h"
 #include "platform/record/session_file.h"
 #include "platform/record/session_io.h"
+#include "tests/support/processes.h"
 #include "tests/support/run_armsim.h"
 
 namespace {
@@ -159,6 +159,11 @@ TEST(SessionText, FormatsKeysThatReadBackTheSame) {
   }
 }
 
+TEST(SessionText, WithoutNamesHasNoCommentAtAll) {
+  const Keys session = {{0, '1'}, {10, 0}, {10, 77}, {20, '#'}, {90, 27}};
+  EXPECT_EQ(platform::FormatSession(session), "armsim-session 1\n0 49\n10 0\n10 77\n20 35\n90 27\nend\n");
+}
+
 TEST(SessionText, NamesEachKeyBesideItsCode) {
   const Keys session = {{0, '1'}, {10, 0}, {10, 77}, {20, ' '}, {30, 3}, {40, 13}, {50, 0}, {50, 59},
                         {60, 0}, {60, 200}, {70, 200}, {80, '#'}, {90, 27}};
@@ -231,20 +236,17 @@ TEST_F(SessionFile, NeverWritesATimeThatGoesBack) {
 }
 
 TEST_F(SessionFile, KeepsEveryKeyWrittenWhenTheWriterIsKilled) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const Ending ending = RunInChild([&] {
     platform::SessionWriter writer;
     std::string error;
-    if (!writer.Claim(path_, error) || !writer.Begin(error)) _exit(1);
+    if (!writer.Claim(path_, error) || !writer.Begin(error)) return 1;
     for (const SessionKey& key : kTyped) {
-      if (!writer.Add(key, error)) _exit(1);
+      if (!writer.Add(key, error)) return 1;
     }
     raise(SIGKILL);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+    return 2;
+  });
+  ASSERT_EQ(Describe(ending), "killed by signal 9");
   EXPECT_EQ(Read(path_), kTyped);
 }
 
@@ -281,25 +283,20 @@ TEST_F(SessionFile, AClaimNeverBegunLeavesTheFileAsItWas) {
 TEST_F(SessionFile, AWriteThatFailsLeavesAWholeFileOfTheKeysBefore) {
   // A file system that fills up after the first key: the file's room is
   // limited with RLIMIT_FSIZE in a child, so that the test is not limited.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const Ending ending = RunInChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     platform::SessionWriter writer;
     std::string error;
-    if (!writer.Claim(path_, error) || !writer.Begin(error) || !writer.Add({1, 'a'}, error)) _exit(1);
+    if (!writer.Claim(path_, error) || !writer.Begin(error) || !writer.Add({1, 'a'}, error)) return 1;
     struct stat info {};
     stat(path_.c_str(), &info);
     const rlimit limit = {static_cast<rlim_t>(info.st_size + 2), static_cast<rlim_t>(info.st_size + 2)};
     setrlimit(RLIMIT_FSIZE, &limit);
     const bool refused = !writer.Add({2, 'b'}, error) && error.find(path_) != std::string::npos;
     // Once failed, the writer takes no more keys.
-    _exit(refused && !writer.Add({3, 'c'}, error) ? 0 : 2);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return refused && !writer.Add({3, 'c'}, error) ? 0 : 2;
+  });
+  EXPECT_EQ(Describe(ending), "exited with status 0");
   EXPECT_EQ(Read(path_), (Keys{{1, 'a'}}));
 }
 

@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/processes.h"
+
 struct RunResult {
   int status = -1;     // exit status; -1 when it did not exit normally, or was
                        // killed for running longer than a minute
   std::string errors;  // what it wrote on standard error
+  std::string output;  // and on standard output
   long inputRead = -1; // bytes of standard input it took
 };
 
@@ -20,21 +23,16 @@ struct ClosedStreams {
   bool errors = false;  // then RunResult::errors stays empty
 };
 
-// `settings` are NAME=VALUE pairs added to a clean copy of the environment
-// without any ARMSIM_ variable. Runs in `folder` (the current one when empty).
+// `settings` are NAME=VALUE pairs added to the tests' environment
+// (TestEnvironment). Runs in `folder` (the current one when empty).
 RunResult RunArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
                     const std::string& input, const std::string& folder = "",
                     ClosedStreams closed = {});
 
 // A running armsim whose standard input is a pipe: the caller writes key
-// codes to `input` and ends it, by closing `input` or with a signal, and
-// waits for `pid`.
-struct RunningArmsim {
-  int pid = -1;    // -1 where it could not be started
-  int input = -1;
-};
-RunningArmsim StartArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
-                          const std::string& folder = "");
+// codes to it (Process::Write) and ends it, by closing it or with a signal.
+Process StartArmsim(const std::vector<std::pair<std::string, std::string>>& settings,
+                    const std::string& folder = "");
 
 // Where a recording into `recordFolder` (ARMSIM_RECORD) writes frame
 // `number`, from 1: recordFolder/frame-NNNNNN.png.

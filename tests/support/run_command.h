@@ -1,11 +1,12 @@
 #pragma once
 // Runs a command of the system (cmake, dpkg-deb, lintian, tmux, xdotool,
-// ...) and takes what it prints.
+// ...) to its end, as a Process, and takes what it prints.
 
 #include <chrono>
-#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "tests/support/processes.h"
 
 struct CommandResult {
   int status = -1;     // exit status; -1 where it did not exit normally or in time
@@ -14,8 +15,8 @@ struct CommandResult {
 
 struct CommandOptions {
   std::string folder;  // where it runs; the current folder when empty
-  // Its whole environment, NAME=VALUE each; this process's own when empty.
-  std::vector<std::string> environment;
+  // Its whole environment, NAME=VALUE each.
+  std::vector<std::string> environment = TestEnvironment();
   std::string input;  // its standard input, then the end of it
   // Then it is killed, and its status is -1.
   std::chrono::milliseconds timeout = std::chrono::minutes(5);
@@ -24,7 +25,3 @@ struct CommandOptions {
 // `argv[0]` is looked for in PATH.
 CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOptions& options);
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& folder = "");
-
-// This process's environment without the entries that begin with one of
-// `prefixes` ("ARMSIM_", "DISPLAY=", ...).
-std::vector<std::string> EnvironmentWithout(std::initializer_list<const char*> prefixes);

@@ -20,15 +20,16 @@ XServer::XServer(const std::string& screen) {
   int ready[2];
   if (pipe(ready) != 0) return;
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-  SpawnOptions options;
+  ProcessOptions options;
   // SIGTERM, so that a server left behind still removes its lock file.
-  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                "-noreset"},
-               options, SIGTERM);
+  options.deathSignal = SIGTERM;
+  const std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen,
+                                         "-nolisten", "tcp", "-noreset"};
+  server_ = std::make_unique<Process>(argv, options);
   close(ready[1]);
   std::string number;
   const auto deadline = Clock::now() + kStartTimeout;
-  while (pid_ > 0 && number.find('\n') == std::string::npos) {
+  while (server_->started() && number.find('\n') == std::string::npos) {
     pollfd wait = {ready[0], POLLIN, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
@@ -42,14 +43,9 @@ XServer::XServer(const std::string& screen) {
 }
 
 XServer::~XServer() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  WaitFor(pid_, kEndTimeout);
+  if (server_ != nullptr) server_->End(SIGTERM, kEndTimeout);
 }
 
 void XServer::Kill(int signal) {
-  if (pid_ <= 0) return;
-  kill(pid_, signal);
-  WaitFor(pid_, kEndTimeout);
-  pid_ = -1;
+  if (server_ != nullptr) server_->End(signal, kEndTimeout);
 }

@@ -3,8 +3,10 @@
 // that tests run side by side; ended with the test.
 
 #include <csignal>
+#include <memory>
 #include <string>
-#include <sys/types.h>
+
+#include "tests/support/processes.h"
 
 class XServer {
  public:
@@ -22,6 +24,6 @@ class XServer {
   void Kill(int signal);
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<Process> server_;
   std::string display_;
 };

@@ -12,7 +12,7 @@ import { pathToFileURL } from 'node:url';
 
 import { webDir } from './support/builds.js';
 import { nativeFrames } from './support/native.js';
-import { digestsOf, open as openPage, screenState, showDifference, useSite } from './support/page.js';
+import { clickButton, digestsOf, open as openPage, screenState, showDifference, useSite } from './support/page.js';
 import { readPalettePng } from './support/png.js';
 import { serve } from './support/server.js';
 
@@ -75,11 +75,12 @@ describe('a session', () => {
     let frame = 0;
     for (const [number, step] of session.entries()) {
       if (step.action === 'save') {
-        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+        const [download] = await Promise.all([page.waitForEvent('download'), clickButton(page, '#save')]);
         assert.match(download.suggestedFilename(), /^armsim-\d{8}-\d{6}\.png$/);
         const saved = readPalettePng(await readFile(await download.path()));
         assert.deepEqual({ ...saved, indices: null }, { ...expected[frame], indices: null }, 'size, palette and pHYs');
         assert.ok(Buffer.from(saved.indices).equals(Buffer.from(expected[frame].indices)), 'the colour indices');
+        assert.equal(await page.textContent('#message'), `The picture on view is saved as ${download.suggestedFilename()}.`);
         continue;
       }
       if (step.action === 'up') {
@@ -117,21 +118,22 @@ describe('the keys', () => {
     assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight * 2));
     const scroll = () => page.evaluate(() => [scrollX, scrollY]);
 
-    const keys = ['ArrowDown', 'ArrowRight', 'Space', 'PageDown', 'End', 'Tab', 'F1', 'F5', 'F12'];
+    // Tab is left to the browser, which moves the focus with it.
+    const keys = ['ArrowDown', 'ArrowRight', 'Space', 'PageDown', 'End', 'F1', 'F5', 'F12'];
+    const back = ['ArrowUp', 'ArrowLeft', 'PageUp', 'Home', 'Shift+Space'];
     const before = await screenState(page);
     for (const name of keys) {
       await page.keyboard.press(name);
       assert.deepEqual(await scroll(), [0, 0], name);
     }
-    assert.ok(await page.evaluate(() => document.activeElement === document.body), 'Tab moves no focus');
     await page.evaluate(() => scrollTo(200, 400));
-    for (const name of ['ArrowUp', 'ArrowLeft', 'PageUp', 'Home', 'Shift+Space', 'Shift+Tab']) {
+    for (const name of back) {
       await page.keyboard.press(name);
       assert.deepEqual(await scroll(), [200, 400], name);
     }
-    // Each of them reached the program (all but Tab draw a frame).
-    assert.equal((await screenState(page)).frames, before.frames + keys.length - 1 + 5);
-    assert.deepEqual(await page.evaluate(() => window.prevented), Array(keys.length + 6).fill(true));
+    // Each of them reached the program and drew a frame.
+    assert.equal((await screenState(page)).frames, before.frames + keys.length + back.length);
+    assert.deepEqual(await page.evaluate(() => window.prevented), Array(keys.length + back.length).fill(true));
 
     const frames = (await screenState(page)).frames;
     await page.evaluate(() => { window.prevented = []; });
@@ -162,18 +164,27 @@ describe('the help', () => {
 });
 
 describe('the end', () => {
-  test('Escape ends the program: the last picture stays and the page says how to start again', async () => {
+  test('Escape ends the program: the last picture stays, the page says how to start again, and Start again does', async () => {
     const { context, page, errors } = await open();
     await page.keyboard.press('ArrowRight');
     const last = await screenState(page);
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
     assert.deepEqual(await screenState(page), last);
-    assert.match(await page.textContent('#message'), /armsim has ended\. Reload the page .* to start it again\./);
+    assert.equal(await page.textContent('#message'), 'armsim has ended: Start again starts it afresh, Open session plays a session file.');
     assert.ok(await page.isVisible('#picture'));
     // The keys are the browser's again and reach nothing.
     await page.keyboard.press('ArrowRight');
     assert.deepEqual(await screenState(page), last);
+    // No reload: a fresh run, whose keys are the program's.
+    const start = digestsOf(await nativeFrames([]))[0];
+    await clickButton(page, '#restart');
+    await page.waitForFunction(() => document.getElementById('screen').dataset.ended === undefined);
+    assert.deepEqual(await screenState(page), { frames: 1, digest: start });
+    assert.equal(await page.textContent('#message'), 'armsim has started afresh.');
+    assert.ok(await page.isHidden('#restart'), 'only once it has ended');
+    await page.keyboard.press('ArrowRight');
+    assert.equal((await screenState(page)).frames, 2);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { deflateRawSync, inflateRawSync } from 'node:zlib';
 
-import { nativeFrames, nativeGif } from './support/native.js';
+import { nativeFrames, nativeGif, nativeSession, nativeSessionOf } from './support/native.js';
 import { digestsOf, open, pagesPut, screenState, useSite } from './support/page.js';
 
 const site = useSite();
@@ -88,8 +88,12 @@ describe('a share link', () => {
     assert.deepEqual(keys.map((k) => k.code), codesOf(session));
 
     const visitor = await visit(url, { permissions: clipboard });
-    assert.equal(await message(visitor.page), 'Playing the session of the link at its pace; then the keys are yours.');
     await assertFrames(visitor.page, expected, 'the frames of the link');
+    // Said while it plays, and changed once it has played, with no key.
+    const played = 'The session of the link has played; the keys are yours.';
+    await visitor.page.waitForFunction((text) => document.getElementById('message').textContent === text, played);
+    const said = await visitor.page.evaluate(() => window.messages);
+    assert.deepEqual(said.slice(-2), ['Playing the session of the link at its pace; then the keys are yours.', played]);
     await visitor.page.keyboard.press('ArrowRight');
     assert.equal(await frames(visitor.page), expected.length + 1, 'the keyboard has taken over');
     assert.match(await message(visitor.page), /^joint 3 /, 'a key typed puts the program\'s words back');
@@ -116,7 +120,7 @@ describe('a share link', () => {
     await context.close();
   });
 
-  test('where the clipboard is refused, is in a field to copy, and the keys still reach the program', async () => {
+  test('where the clipboard is refused, is in a field to copy, and the keys reach the program once it has gone', async () => {
     const { context, page } = await visit(site.server.url, {
       before: (c) => c.addInitScript(() => {
         navigator.clipboard.writeText = () => Promise.reject(new DOMException('refused', 'NotAllowedError'));
@@ -130,11 +134,14 @@ describe('a share link', () => {
     assert.deepEqual(keysOf(textOfLink(url)).map((k) => k.code), [32]);
     const field = await page.evaluate(() => [document.activeElement.id, document.activeElement.selectionStart, document.activeElement.selectionEnd]);
     assert.deepEqual(field, ['link', 0, url.length], 'selected, to copy');
+    // The field has the keys while it has the focus; then the program.
     const before = await frames(page);
     await page.keyboard.press('ArrowLeft');
-    assert.equal(await frames(page), before + 1);
+    assert.equal(await frames(page), before, 'the field\'s key');
     await page.click('#picture');
     assert.ok(await page.isHidden('#link'), 'gone once it loses the focus');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await frames(page), before + 1);
     await context.close();
   });
 });
@@ -172,16 +179,28 @@ describe('a link that cannot be played', () => {
   }
 });
 
-describe('Save GIF', () => {
-  // The page's clock in the test's hands: performance.now, which the
-  // program's clock reads, says what the test last set.
-  function holdClock() {
-    let now = 1000;
-    performance.now = () => now;
-    window.setClock = (ms) => { now = ms; };
-  }
-  const at = (page, ms) => page.evaluate((t) => window.setClock(t), ms);
+// The page's clock in the test's hands: performance.now, which the
+// program's clock reads, says what the test last set.
+function holdClock() {
+  let now = 1000;
+  performance.now = () => now;
+  window.setClock = (ms) => { now = ms; };
+}
+const at = (page, ms) => page.evaluate((t) => window.setClock(t), ms);
 
+// Types `typed` ([ms, step] each) at those times on the session's clock,
+// whose 0 is 1000 on the page's; returns the session file's key lines.
+async function typeAt(page, typed) {
+  const lines = [];
+  for (const [ms, step] of typed) {
+    await at(page, 1000 + ms);
+    await page.keyboard.press(step.press);
+    lines.push(...step.codes.map((code) => [ms, code]));
+  }
+  return lines;
+}
+
+describe('Save GIF', () => {
   async function saveGif(page) {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-gif')]);
     assert.match(download.suggestedFilename(), /^armsim-\d{8}-\d{6}\.gif$/);
@@ -200,13 +219,7 @@ describe('Save GIF', () => {
   test('is the GIF that the native armsim records of the same session, byte for byte, going on or ended', async () => {
     // The first frame comes at 1000 on the page's clock: the session's 0.
     const { context, page, errors } = await visit(site.server.url, { before: (c) => c.addInitScript(holdClock) });
-    const typed = [[400, joint(1)], [650, Left], [900, Left], [1300, Space], [1310, joint(2)], [2000, Right]];
-    const lines = [];
-    for (const [ms, step] of typed) {
-      await at(page, 1000 + ms);
-      await page.keyboard.press(step.press);
-      lines.push(...step.codes.map((code) => [ms, code]));
-    }
+    const lines = await typeAt(page, [[400, joint(1)], [650, Left], [900, Left], [1300, Space], [1310, joint(2)], [2000, Right]]);
     // Going on: ended with an Escape at the time of saving, so that the
     // last frame has its time on screen.
     await at(page, 1000 + 4500);
@@ -219,6 +232,43 @@ describe('Save GIF', () => {
     await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
     await at(page, 1000 + 9000);
     await assertSameGif(await saveGif(page), [...lines, [5000, 32], [6250, 27]], 'ended');
+    // Save picture says what it did, in place of the GIF's notice.
+    const [picture] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(await message(page), `The picture on view is saved as ${picture.suggestedFilename()}.`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('Save session', () => {
+  async function saveSession(page) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-session')]);
+    assert.match(download.suggestedFilename(), /^armsim-\d{8}-\d{6}\.keys$/);
+    const said = `The session so far is saved as ${download.suggestedFilename()}: Open session plays it, and so does armsim with ARMSIM_PLAY.`;
+    await page.waitForFunction((text) => document.getElementById('message').textContent === text, said);
+    return readFile(await download.path());
+  }
+
+  function assertSameBytes(saved, expected, what) {
+    const first = saved.findIndex((byte, i) => byte !== expected[i]);
+    assert.ok(saved.length === expected.length && first === -1, `${what}: ${saved.length} bytes, ${expected.length} expected, the first differing at ${first}:\n${saved}\n---\n${expected}`);
+  }
+
+  test('is the file that the native armsim records of the same keys at the same times, byte for byte, going on or ended', async () => {
+    const { context, page, errors } = await visit(site.server.url, { before: (c) => c.addInitScript(holdClock) });
+    const lines = await typeAt(page, [[400, joint(1)], [650, Left], [900, key('F1', [0, 59], true)], [1300, Space], [2000, key('x', [120], false)]]);
+    // Going on: the file as it stands, with no Escape; the native file of
+    // the same keys ended later with an Escape, but for that Escape.
+    await at(page, 1000 + 4500);
+    const native = (await nativeSessionOf(sessionText([...lines, [4500, 27]]))).toString('latin1');
+    assert.match(native, /\n4500 27 {2}# Escape\nend\n$/);
+    assertSameBytes(await saveSession(page), Buffer.from(native.replace(/4500 27 {2}# Escape\nend\n$/, 'end\n'), 'latin1'), 'going on');
+    // Ended by Escape: the whole file.
+    await at(page, 1000 + 6250);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
+    await at(page, 1000 + 9000);
+    assertSameBytes(await saveSession(page), await nativeSessionOf(sessionText([...lines, [6250, 27]])), 'ended');
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -247,9 +297,11 @@ describe('Open session', () => {
     await page.keyboard.press('ArrowRight');
     for (const moment of ['while running', 'after the end']) {
       await openFile(page, 'played.keys', sessionText(played));
-      await page.waitForFunction(() => /^Playing played\.keys/.test(document.getElementById('message').textContent));
-      assert.equal(await message(page), 'Playing played.keys at its pace; then the keys are yours.');
       await assertFrames(page, expected, `${moment}: the frames of the file`);
+      const done = 'played.keys has played; the keys are yours.';
+      await page.waitForFunction((text) => document.getElementById('message').textContent === text, done);
+      assert.deepEqual((await page.evaluate(() => window.messages)).slice(-2), ['Playing played.keys at its pace; then the keys are yours.', done], moment);
+      assert.ok(!/reload/i.test(await page.innerText('#bar')), `${moment}: nothing says to reload`);
       assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), undefined, moment);
       await page.keyboard.press('Space');
       assert.equal(await frames(page), expected.length + 1, `${moment}: the keyboard has taken over`);
@@ -260,29 +312,68 @@ describe('Open session', () => {
     await context.close();
   });
 
+  test('a file that the native armsim recorded, ended by its Escape, hands the keys over where the session stood', async () => {
+    const typed = [49, 0, 77, 32, 50, 0, 75];
+    const text = await nativeSession([...typed, 27]);
+    const withoutNames = text.replace(/ *#.*$/gm, '');
+    assert.deepEqual(keysOf(withoutNames).map((k) => k.code), [...typed, 27], 'the file ends with the Escape');
+    const expected = await nativeFrames(typed);
+    const { context, page, errors } = await visit(site.server.url);
+    await openFile(page, 'recorded.keys', text);
+    await assertFrames(page, expected, 'the frames of the file');
+    await page.waitForFunction(() => document.getElementById('message').textContent === 'recorded.keys has played; the keys are yours.');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await frames(page), expected.length + 1, 'the keyboard has taken over');
+    assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), undefined);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('a session that stops after the 0 of an extended key still ends for the next file opened', async () => {
     const expected = await nativeFrames([0, 77]);
     const { context, page, errors } = await visit(site.server.url);
+    // Sessions with no time to them: played as soon as they start.
     await openFile(page, 'lone.keys', sessionText([[0, 0]]));
-    await page.waitForFunction(() => /^Playing lone\.keys/.test(document.getElementById('message').textContent));
+    await page.waitForFunction(() => document.getElementById('message').textContent === 'lone.keys has played; the keys are yours.');
     await openFile(page, 'right.keys', sessionText([[0, 0], [0, 77]]));
-    await page.waitForFunction(() => /^Playing right\.keys/.test(document.getElementById('message').textContent));
+    await page.waitForFunction(() => document.getElementById('message').textContent === 'right.keys has played; the keys are yours.');
     await assertFrames(page, expected, 'the frames of the second file');
     assert.deepEqual(errors, []);
     await context.close();
   });
 
-  test('a file that cannot be played is named, with its fault, and the session goes on as it was', async () => {
-    const { context, page, errors } = await visit(site.server.url);
-    await page.keyboard.press('ArrowLeft');
-    const before = await screenState(page);
-    await openFile(page, 'bad.keys', sessionText([[0, 49], [5, 0], [3, 77]]));
-    const said = 'bad.keys cannot be played (line 4: the time goes back, to 3 ms after 5 ms), so the session goes on.';
-    await page.waitForFunction((text) => document.getElementById('message').textContent === text, said);
-    assert.deepEqual(await screenState(page), before);
-    await page.keyboard.press('ArrowLeft');
-    assert.equal(await frames(page), before.frames + 1);
-    assert.deepEqual(errors, []);
-    await context.close();
-  });
+  // Before the end the session on view goes on; after it, armsim stays
+  // ended and says how to start again, and Start again does.
+  const moments = [
+    { moment: 'while running', end: false, then: 'so the session goes on.' },
+    { moment: 'after the end', end: true, then: 'so armsim stays ended (Start again starts it afresh).' },
+  ];
+  for (const { moment, end, then } of moments) {
+    test(`${moment}: a file that cannot be played is named, with its fault, and what happens instead`, async () => {
+      const { context, page, errors } = await visit(site.server.url);
+      await page.keyboard.press('ArrowLeft');
+      if (end) {
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
+      }
+      const before = await screenState(page);
+      await openFile(page, 'bad.keys', sessionText([[0, 49], [5, 0], [3, 77]]));
+      const said = `bad.keys cannot be played (line 4: the time goes back, to 3 ms after 5 ms), ${then}`;
+      await page.waitForFunction((text) => document.getElementById('message').textContent === text, said);
+      assert.deepEqual(await screenState(page), before);
+      if (end) {
+        assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), 'true');
+        await page.click('#restart');
+        await page.waitForFunction(() => document.getElementById('message').textContent === 'armsim has started afresh.');
+        assert.equal((await screenState(page)).frames, 1);
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await frames(page), 2);
+      } else {
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await frames(page), before.frames + 1);
+      }
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
 });

@@ -353,16 +353,20 @@ describe('the controls step aside', () => {
     assert.ok(await shown(), 'a touch brings them back');
     await settle(page);
     const taken = (await entriesTaken(page)).length;
-    // The toggle, tapped: hidden, and a touch does not bring them back;
-    // tapped again: shown.
-    await fingers.down(2, await middleOf(page, '#controls-toggle'));
-    await fingers.up(2);
+    // The toggle, tapped (under Menu, on a phone): hidden, and a touch does
+    // not bring them back; tapped again: shown.
+    const toggle = async () => {
+      for (const selector of ['#menu-toggle', '#controls-toggle']) {
+        await fingers.down(2, await middleOf(page, selector));
+        await fingers.up(2);
+      }
+    };
+    await toggle();
     assert.ok(!(await shown()), 'hidden');
     await fingers.down(1, await middleOf(page, '#picture'));
     await fingers.up(1);
     assert.ok(!(await shown()), 'a touch leaves them hidden');
-    await fingers.down(2, await middleOf(page, '#controls-toggle'));
-    await fingers.up(2);
+    await toggle();
     assert.ok(await shown(), 'shown again');
     await settle(page);
     assert.equal((await entriesTaken(page)).length, taken, 'the toggle sends no key');

@@ -10,6 +10,11 @@
 //          and resumed when the wait is over)
 //   close  tells the page that the program has ended
 //
+// and hands on the program's words: the caption, the key whose choice is in
+// force (the page marks its control), what the picture shows (one fact a
+// line, which the page says to a screen reader) and the end of a session
+// played as the keyboard.
+//
 // It cannot show anything while the program is busy: the browser paints the
 // canvas only once the program waits for a key, which it does after every
 // frame. The page takes the session file and the GIF from the in-memory
@@ -23,7 +28,8 @@
 #include <string>
 
 #include "platform/raster/convert.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
+#include "platform/keys/pad.h"
 #include "platform/screen/canvas/canvas.h"
 
 namespace platform {
@@ -33,8 +39,6 @@ namespace {
 constexpr int kForever = -1;
 // Entries taken from the page in one go; more wait for the next call.
 constexpr int kKeyBatch = 64;
-// The page's queue holds key codes (below 256) and pad buttons (256 and up).
-constexpr uint16_t kPadEntry = 256;
 
 // The page's side of the conversation, in web/page.js.
 // `frame`: the frame's number as the native recording counts them, 0 for a
@@ -45,6 +49,17 @@ EM_JS(void, ShowOnPage, (const uint32_t* pixels, const uint8_t* page, const uint
 // The words to show around the picture, where the page takes them.
 EM_JS(void, CaptionOnPage, (const char* text), {
   if (Module.armsimCaption) Module.armsimCaption(UTF8ToString(text));
+});
+// The key whose choice is in force, which the page's controls mark.
+EM_JS(void, ChooseOnPage, (int code), {
+  if (Module.armsimChosenKey) Module.armsimChosenKey(code);
+});
+// What the picture shows, one fact a line.
+EM_JS(void, DescribeOnPage, (const char* text), {
+  if (Module.armsimDescribe) Module.armsimDescribe(UTF8ToString(text));
+});
+EM_JS(void, PlayedOnPage, (), {
+  if (Module.armsimPlayed) Module.armsimPlayed();
 });
 EM_JS(int, TakeTypedKeys, (uint16_t* entries, int capacity), {
   return Module.armsimTakeKeys(entries, capacity);
@@ -87,6 +102,12 @@ class Canvas final : public Screen {
 
   void SetCaption(const std::string& text) override { CaptionOnPage(text.c_str()); }
 
+  void SetChosenKey(uint8_t code) override { ChooseOnPage(code); }
+
+  void SetDescription(const std::string& text) override { DescribeOnPage(text.c_str()); }
+
+  void Played() override { PlayedOnPage(); }
+
   void Pump(const Wait& wait) override {
     if (Take() > 0) return;
     // Nothing but a key can come here: a wait for anything is a wait for a
@@ -97,7 +118,8 @@ class Canvas final : public Screen {
 
  private:
   // Moves the keys typed and the pad buttons pressed so far into the key
-  // queue; returns how many.
+  // queue (entries as pad.h has them: below kPadEntry a code); returns how
+  // many.
   int Take() {
     std::array<uint16_t, kKeyBatch> entries;
     const int count = TakeTypedKeys(entries.data(), kKeyBatch);

@@ -48,7 +48,7 @@
 #include <unistd.h>
 
 #include "platform/report/report.h"
-#include "platform/screen/keyqueue.h"
+#include "platform/keys/keyqueue.h"
 #include "platform/screen/terminal/terminal.h"
 #include "platform/screen/terminal/terminal_keys.h"
 #include "platform/screen/terminal/terminal_picture.h"

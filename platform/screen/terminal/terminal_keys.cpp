@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/screen/key_codes.h"
+#include "platform/keys/key_codes.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen/key_codes.h"
+#include "platform/keys/key_codes.h"
 
 namespace platform {
 

@@ -21,11 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a folder that changed is watched for a device set up, and how
-// often it wakes the window meanwhile.
-constexpr Clock::duration kSettleTime = std::chrono::seconds(2);
-constexpr Clock::duration kSettleWake = std::chrono::milliseconds(100);
-
 // Reads and drops what waits on `fd`; false where the file has gone (an
 // unplugged device) or cannot be read.
 bool Drain(int fd) {
@@ -51,6 +46,7 @@ int MillisecondsUntil(Clock::time_point when) {
 
 struct PadWatch::Thread {
   std::function<void()> wake;
+  PadSettling settling;
   int control = -1;  // an eventfd: files handed over, or the end
   int folder = -1;   // inotify on the folder; -1 where it is not watched
 
@@ -115,8 +111,8 @@ struct PadWatch::Thread {
       if (folder >= 0 && polled[1].revents != 0) {
         Drain(folder);
         stirred = true;
-        settled = Clock::now() + kSettleTime;
-        nextWake = Clock::now() + kSettleWake;
+        settled = Clock::now() + settling.time;
+        nextWake = Clock::now() + settling.wake;
       }
       for (size_t i = firstFile; i < polled.size(); ++i) {
         if (polled[i].revents == 0) continue;
@@ -129,7 +125,8 @@ struct PadWatch::Thread {
       }
       if (Clock::now() >= nextWake) {
         stirred = true;
-        nextWake = Clock::now() + kSettleWake <= settled ? Clock::now() + kSettleWake : Clock::time_point::max();
+        const Clock::time_point next = Clock::now() + settling.wake;
+        nextWake = next <= settled ? next : Clock::time_point::max();
       }
       if (stirred) wake();
     }
@@ -137,9 +134,10 @@ struct PadWatch::Thread {
 };
 
 std::unique_ptr<PadWatch> PadWatch::Start(const std::string& folder, std::function<void()> wake,
-                                          std::string& error) {
+                                          std::string& error, PadSettling settling) {
   auto thread = std::make_unique<Thread>();
   thread->wake = std::move(wake);
+  thread->settling = settling;
   thread->control = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (thread->control < 0) {
     error = std::string("no event descriptor: ") + std::strerror(errno);

@@ -13,6 +13,7 @@
 //
 // Linux's inotify and poll; the folder need not exist (no input devices).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,15 +21,23 @@
 
 namespace platform {
 
+// How long a folder that changed is watched for a device set up, and how
+// often the window is woken meanwhile: a device is SDL's to take only once
+// the system has finished setting it up (its permissions, its announcement
+// to SDL), a little after its file appears.
+struct PadSettling {
+  std::chrono::steady_clock::duration time = std::chrono::seconds(2);
+  std::chrono::steady_clock::duration wake = std::chrono::milliseconds(100);
+};
+
 class PadWatch {
  public:
   // Watches `folder` (/dev/input) from now on and calls `wake` from the
   // watch's thread when something stirs. A folder that changes calls it at
-  // once and then every kSettleWake for kSettleTime after the last change:
-  // a device is SDL's to take only once the system has finished setting it
-  // up (its permissions, its announcement to SDL), a little after its file
-  // appears. nullptr, with the reason, where the thread cannot be started.
-  static std::unique_ptr<PadWatch> Start(const std::string& folder, std::function<void()> wake, std::string& error);
+  // once and then every `settling.wake` for `settling.time` after the last
+  // change. nullptr, with the reason, where the thread cannot be started.
+  static std::unique_ptr<PadWatch> Start(const std::string& folder, std::function<void()> wake, std::string& error,
+                                         PadSettling settling = {});
   ~PadWatch();
 
   PadWatch(const PadWatch&) = delete;

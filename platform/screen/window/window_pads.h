@@ -1,17 +1,28 @@
 #pragma once
-// What the window makes of its gamepads, as SDL's game controller API names
-// their parts whatever the pad: the buttons as the screens' pad buttons
-// (pad.h), and left and right from the D-pad or the left stick, which repeat
-// while held as a held key does. Pure: the window hands in SDL's events and
-// the time, and pushes what comes out.
+// The window's gamepads, as SDL's game controller API names their parts
+// whatever the pad: the buttons as the screens' pad buttons (pad.h), and
+// left and right from the D-pad or the left stick, which repeat while held
+// as a held key does.
+//
+// PadTurns is pure: it is handed SDL's events and the time, and says what
+// they press. WindowPads holds the gamepads themselves: it opens those
+// plugged in, lets go of those unplugged, and has the pad watch
+// (window_pad_watch.h) wake the window when one of them stirs, or says how
+// often they must be looked at where nothing can watch them.
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/screen/pad.h"
+#include "platform/keys/pad.h"
+#include "platform/keys/repeat.h"
+#include "platform/screen/window/window_pad_watch.h"
+#include "platform/screen/window/window_sdl.h"
 
 namespace platform {
 
@@ -20,19 +31,18 @@ namespace platform {
 // (Guide, the sticks pressed in, D-pad up and down, paddles, the touchpad).
 std::optional<PadButton> PadButtonOf(int button);
 
-// The left stick holds left or right once pushed past half its travel, and
-// lets go once back within three eighths of it, so that a stick resting near
-// the line does not chatter.
-constexpr int kStickPress = 16384;
-constexpr int kStickRelease = 12288;
+// Where the left stick presses a turn and lets it go (pad.h), in SDL's
+// units: 32768 is its whole travel either way.
+constexpr int kStickTravel = 32768;
+constexpr int kStickPressAxis = static_cast<int>(kStickPress * kStickTravel);
+constexpr int kStickReleaseAxis = static_cast<int>(kStickRelease * kStickTravel);
 
 class PadTurns {
  public:
   using Clock = std::chrono::steady_clock;
-  // A held turn repeats as a keyboard usually does, and as the page's
-  // controls do: once after a first delay, then at a steady rate.
-  static constexpr Clock::duration kRepeatDelay = std::chrono::milliseconds(500);
-  static constexpr Clock::duration kRepeatInterval = std::chrono::milliseconds(33);
+  // A held turn repeats as every held control does (repeat.h).
+  static constexpr Clock::duration kRepeatDelay = std::chrono::milliseconds(kRepeatDelayMs);
+  static constexpr Clock::duration kRepeatInterval = std::chrono::milliseconds(kRepeatIntervalMs);
 
   // A button of pad `pad` (SDL's instance id) went down or up at `now`: the
   // pad button it presses, if any. Only a turn newly held repeats.
@@ -74,6 +84,59 @@ class PadTurns {
 
   std::vector<Held> held_;
   std::optional<Repeating> repeating_;
+};
+
+class WindowPads {
+ public:
+  using Clock = PadTurns::Clock;
+
+  // What an SDL event was to the gamepads.
+  struct Event {
+    bool theirs = false;  // a gamepad's event, or the watch's wake
+    bool stirred = false;  // the watch's wake: their input may wait to be read
+    std::optional<PadButton> pressed;
+  };
+
+  WindowPads() = default;
+  // The watch first, so that it wakes nothing more; then the gamepads.
+  ~WindowPads();
+  WindowPads(const WindowPads&) = delete;
+  WindowPads& operator=(const WindowPads&) = delete;
+
+  // Gamepads from now on, where SDL has them: those plugged in now and any
+  // plugged in later, which SDL announces as events. Once, at the first
+  // wait for keys: the first frame has no need to wait for them.
+  void Start();
+  bool tried() const { return tried_; }
+
+  // Has SDL read the gamepads' input, which it does only when asked.
+  void Read();
+  // What `event` is to the gamepads, taken note of.
+  Event Handle(const SDL_Event& event, Clock::time_point now);
+  // The held turn, where its repeat is due at `now`.
+  std::optional<PadButton> Repeat(Clock::time_point now) { return turns_.Repeat(now); }
+  // Everything held is let go (the window lost the focus).
+  void LetGo() { turns_.LetGo(); }
+  // When the window must wake for the gamepads next, asleep from `now`: a
+  // held turn's repeat, or a look at gamepads that nothing watches;
+  // Clock::time_point::max() for never.
+  Clock::time_point NextWake(Clock::time_point now) const;
+
+ private:
+  void Take(int index);
+  void Drop(SDL_JoystickID id);
+  void WatchThem();
+  // Called from the watch's thread.
+  void Wake();
+
+  bool tried_ = false;    // Start has run
+  bool started_ = false;  // SDL's game controllers are there
+  std::map<SDL_JoystickID, SdlPad> pads_;  // those open, by instance id
+  PadTurns turns_;                         // what they hold
+  std::unique_ptr<PadWatch> watch_;        // what wakes the window for them
+  Uint32 wakeEvent_ = static_cast<Uint32>(-1);  // the event with which the watch wakes it
+  std::atomic<bool> wakePending_ = false;       // that event waits in SDL's queue
+  bool lookedAt_ = false;  // an open pad that the watch cannot watch: looked at every kPadPoll
 };
 
 }  // namespace platform

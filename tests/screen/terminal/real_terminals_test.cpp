@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,8 +35,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kToolTimeout = 15s;
 constexpr auto kStartTimeout = 15s;
 constexpr auto kScreenTimeout = 5s;
-// How long anything started here may live, should a test be killed.
-constexpr int kLongestLifeSeconds = 120;
 
 // Sixel has colour registers in percent: 33 % of 255 may come out as 84.
 constexpr int kSixelTolerance = 2;
@@ -175,11 +174,9 @@ Placement ExpectThePage(const Image& image, const std::string& recorded, int tol
 // This process's environment without what chooses a screen or describes a
 // terminal: the terminal started here sets its own.
 std::vector<std::string> CleanEnvironment(const std::string& display) {
-  std::vector<std::string> environment =
-      EnvironmentWithout({"ARMSIM_", "DISPLAY=", "WAYLAND_", "SDL_", "TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM",
-                          "KITTY_", "VTE_VERSION=", "WT_SESSION=", "WINDOWID="});
-  if (!display.empty()) environment.push_back("DISPLAY=" + display);
-  return environment;
+  return TestEnvironment(display.empty() ? std::vector<std::string>{} : std::vector<std::string>{"DISPLAY=" + display},
+                         {"TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM", "KITTY_", "VTE_VERSION=", "WT_SESSION=",
+                          "WINDOWID="});
 }
 
 CommandResult RunTool(const std::string& display, const std::vector<std::string>& argv) {
@@ -187,23 +184,6 @@ CommandResult RunTool(const std::string& display, const std::vector<std::string>
   options.environment = CleanEnvironment(display);
   options.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kToolTimeout);
   return RunCommand(argv, options);
-}
-
-// Starts a shell command in the background, its output into `log`, ended
-// after kLongestLifeSeconds at the latest; its process id, or -1.
-pid_t StartInBackground(const std::string& display, const std::string& command, const std::string& log) {
-  const CommandResult started =
-      RunTool(display, {"sh", "-c",
-                        "timeout " + std::to_string(kLongestLifeSeconds) + " " + command + " >'" + log +
-                            "' 2>&1 </dev/null & echo $!"});
-  const std::string pid = Trimmed(started.output);
-  return started.status == 0 && !pid.empty() ? static_cast<pid_t>(std::stol(pid)) : -1;
-}
-
-void End(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  Eventually([pid] { return kill(pid, 0) != 0; }, 5s);
 }
 
 // A terminal program and how it is told to run a script.
@@ -233,15 +213,20 @@ class InTerminal {
     // Then it waits for its terminal to go, which ends the read.
     script += "'" + std::string(ARMSIM_BINARY) + "' 2>errors.txt\necho $? > status.txt\nexec cat > /dev/null\n";
     WriteFile(folder_ + "/run.sh", script);
-    pid_ = StartInBackground(display(), (command ? command : program.command)(folder_ + "/run.sh"),
-                             folder_ + "/terminal.log");
+    ProcessOptions options;
+    options.environment = CleanEnvironment(display());
+    options.output = ProcessOptions::Output::kKept;
+    options.errors = ProcessOptions::Output::kWithOutput;
+    terminal_ = std::make_unique<Process>(
+        std::vector<std::string>{"sh", "-c", "exec " + (command ? command : program.command)(folder_ + "/run.sh")},
+        options);
     const CommandResult found =
         RunTool(display(), {"xdotool", "search", "--sync", "--onlyvisible", "--class", program.windowClass});
     window_ = found.status == 0 ? Trimmed(found.output.substr(0, found.output.find('\n'))) : "";
   }
 
   ~InTerminal() {
-    End(pid_);
+    if (terminal_ != nullptr) terminal_->End(SIGTERM, 5s);
     fs::remove_all(folder_);
   }
 
@@ -252,7 +237,8 @@ class InTerminal {
   bool started() const { return !window_.empty(); }
   std::string FirstFrame() const { return folder_ + "/rec/frame-000001.png"; }
   std::string Errors() const { return ReadFile(folder_ + "/errors.txt"); }
-  std::string Log() const { return ReadFile(folder_ + "/terminal.log"); }
+  // What the terminal program said.
+  std::string Log() const { return terminal_ != nullptr ? terminal_->Output() : ""; }
 
   // Runs armsim, and waits for its first frame.
   bool Go() {
@@ -304,7 +290,7 @@ class InTerminal {
  private:
   std::string folder_;
   XServer server_;
-  pid_t pid_ = -1;
+  std::unique_ptr<Process> terminal_;
   std::string window_;
 };
 

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <poll.h>
 #include <regex>
 #include <string>
@@ -27,6 +28,8 @@
 #include <vector>
 
 #include "platform/screen/terminal/terminal_picture.h"
+#include "tests/support/processes.h"
+#include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
 #include "tests/support/waiting.h"
@@ -48,11 +51,8 @@ constexpr auto kScreenTimeout = 5s;
 // This process's environment without what chooses a screen or describes a
 // terminal, so that each test says exactly what armsim runs with.
 std::vector<std::string> CleanEnvironment() {
-  std::vector<std::string> environment =
-      EnvironmentWithout({"ARMSIM_", "DISPLAY=", "WAYLAND_", "SDL_", "TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM",
-                          "KITTY_", "VTE_VERSION=", "WT_SESSION="});
-  environment.push_back("TERM=xterm-256color");
-  return environment;
+  return TestEnvironment({"TERM=xterm-256color"}, {"TMUX", "TERM=", "COLORTERM=", "TERM_PROGRAM", "KITTY_",
+                                                   "VTE_VERSION=", "WT_SESSION="});
 }
 
 using ToolResult = CommandResult;
@@ -255,9 +255,15 @@ class ArmsimInTmux {
               "exec cat > /dev/null\n";
     WriteFile(folder_ + "/run.sh", script);
     const std::string run = "sh " + folder_ + "/run.sh";
-    started_ = Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
+    // The server in the foreground, a child of the test's that ends with it.
+    ProcessOptions server;
+    server.environment = CleanEnvironment();
+    const std::vector<std::string> foreground = {"tmux", "-S", socket_, "-f", "/dev/null", "-D"};
+    server_ = std::make_unique<Process>(foreground, server);
+    started_ = server_->started() && Eventually([&] { return fs::exists(socket_); }, kStartTimeout) &&
+               Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "armsim", "-x", std::to_string(options.columns),
                      "-y", std::to_string(options.rows), options.fromAShell ? "env ENV= PS1='$ ' sh -i" : run})
-                   .status == 0;
+                       .status == 0;
     if (started_ && options.fromAShell) started_ = SendKeys({run, "Enter"});
     if (started_ && (options.inputFromOther || options.outputToOther)) {
       // It notes its process, which a test that closes the window but not
@@ -271,6 +277,7 @@ class ArmsimInTmux {
 
   ~ArmsimInTmux() {
     Tmux({"kill-server"});
+    server_->End(SIGKILL, kEndTimeout);
     const std::string pid = Trimmed(ReadFile(folder_ + "/pid.txt"));
     if (!pid.empty() && Trimmed(ReadFile(folder_ + "/status.txt")).empty()) kill(std::stoi(pid), SIGKILL);
     const std::string other = Trimmed(ReadFile(folder_ + "/other.pid"));
@@ -368,6 +375,7 @@ class ArmsimInTmux {
   std::string folder_;
   std::string socket_;
   PaneOptions options_;
+  std::unique_ptr<Process> server_;
   bool started_ = false;
 };
 
@@ -554,6 +562,34 @@ TEST(Terminal, KeyHintsUnderThePictureNameTheSelectedJoint) {
   }
 }
 
+// While a session file plays, the line under the picture says so, and
+// until when no key is taken; once the keyboard takes over, the keys again.
+TEST(Terminal, WhileASessionPlaysTheHintLineSaysUntilWhenNoKeyIsTaken) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/play.keys", "armsim-session 1\n0 49\n1500 50\nend\n");
+  ArmsimInTmux armsim({80, 40, {"ARMSIM_VIDEO=terminal", "TZ=UTC", "ARMSIM_PLAY=" + folder + "/play.keys",
+                                "ARMSIM_PLAY_THEN=keyboard"}});
+  ASSERT_TRUE(armsim.started());
+  ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+  const size_t row = static_cast<size_t>(Expected(platform::FitPicture({80, 40, 0, 0}, false)).bottom + 1);
+  const std::regex playing(
+      "joint 1 \u00B7 playing a session \u00B7 keys taken from [0-2][0-9]:[0-5][0-9]:[0-5][0-9] \u00B7 Esc quit");
+  Screen screen;
+  EXPECT_TRUE(Eventually([&] { return std::regex_match(RowText(screen = armsim.Capture(), row), playing); },
+                         kScreenTimeout))
+      << RowText(screen, row);
+  EXPECT_TRUE(Eventually(
+      [&] {
+        return RowText(screen = armsim.Capture(), row) ==
+               "joint 2 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp \u00B7 Esc quit";
+      },
+      kScreenTimeout))
+      << RowText(screen, row);
+  ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+  EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  fs::remove_all(folder);
+}
+
 // One way of ending a session, and what it must leave.
 struct EndingCase {
   const char* name;
@@ -624,6 +660,49 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"PaneGone", With(kPlain, [](PaneOptions& o) { o.ignoreHangUp = true; }),
                    [](const ArmsimInTmux& a) { a.Tmux({"kill-pane", "-t", "armsim:0"}); }, 1, false}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// However a session typed in the terminal ended, its file ends with the
+// Escape that ended it; played back at twice its pace with the keyboard to
+// follow, the file's keys play and the keys typed after them are taken.
+TEST(Terminal, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
+  struct HandOverCase {
+    const char* name;
+    std::function<void(const ArmsimInTmux&)> end;
+  };
+  const HandOverCase cases[] = {
+      {"Escape", [](const ArmsimInTmux& a) { a.SendKeys({"Escape"}); }},
+      {"Ctrl+C", [](const ArmsimInTmux& a) { a.SendKeys({"C-c"}); }},
+      {"SIGTERM", [](const ArmsimInTmux& a) { Signal(a, SIGTERM); }},
+  };
+  for (const HandOverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArmsimInTmux typed({80, 25, {"ARMSIM_RECORD=rec", "ARMSIM_RECORD_KEYS=typed.keys"}});
+    ASSERT_TRUE(typed.started());
+    ASSERT_TRUE(typed.WaitForStart()) << typed.Errors();
+    ASSERT_TRUE(typed.SendKeys({"2", "Right", "Space"}));
+    // Both keys' frames are there before the session is ended.
+    ASSERT_TRUE(Eventually([&] { return typed.Frames().size() == 3; }, kScreenTimeout));
+    c.end(typed);
+    ASSERT_EQ(typed.WaitForStatus(), 0) << typed.Errors();
+    const std::string keys = typed.folder() + "/typed.keys";
+
+    ArmsimInTmux played({80, 25,
+                         {"ARMSIM_RECORD=rec", "ARMSIM_RECORD_KEYS=more.keys", "ARMSIM_PLAY=" + keys,
+                          "ARMSIM_PLAY_SPEED=2", "ARMSIM_PLAY_THEN=keyboard"}});
+    ASSERT_TRUE(played.started());
+    // The file's last frame is shown: the keyboard has taken over.
+    ASSERT_TRUE(Eventually([&] { return played.Frames().size() == 3; }, kStartTimeout)) << played.Errors();
+    ASSERT_TRUE(played.SendKeys({"Left", "Escape"}));
+    ASSERT_EQ(played.WaitForStatus(), 0) << played.Errors();
+    EXPECT_EQ(played.Frames().size(), 4u);
+    std::vector<std::string> codes;
+    for (const std::string& line : ReadLines(played.folder() + "/more.keys")) {
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') codes.push_back(line.substr(line.find(' ') + 1));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"50  # 2", "0", "77  # ArrowRight", "32  # Space", "0",
+                                               "75  # ArrowLeft", "27  # Escape"}));
+  }
+}
 
 // One way of suspending armsim.
 struct SuspendCase {
@@ -728,32 +807,17 @@ TEST(Terminal, ForcedKindsReachTheTerminalUnlessAMultiplexerStopsThem) {
   }
 }
 
+// Asleep while no key comes: no wake-up, and almost no time on a processor.
 TEST(Terminal, IdleTakesNoProcessorTime) {
   ArmsimInTmux armsim(kPlain);
   ASSERT_TRUE(armsim.started());
   ASSERT_TRUE(armsim.WaitForStart());
-  const pid_t pid = armsim.Pid();
-  const auto ticks = [&] {
-    const std::vector<std::string> lines = ReadLines("/proc/" + std::to_string(pid) + "/stat");
-    if (lines.empty()) return -1L;
-    long utime = -1;
-    long stime = -1;
-    const size_t close = lines[0].rfind(')');
-    if (std::sscanf(lines[0].c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime,
-                    &stime) != 2) {
-      return -1L;
-    }
-    return utime + stime;
-  };
-  const long before = ticks();
-  ASSERT_GE(before, 0);
-  constexpr int kSeconds = 3;
-  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const long after = ticks();
-  ASSERT_GE(after, before);
-  const double share = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK) * kSeconds);
-  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
-  EXPECT_LT(share, 0.02);
+  constexpr std::chrono::milliseconds kSpan = 1s;
+  const ProcessorUse idle = ProcessorUseOver(armsim.Pid(), kSpan);
+  ASSERT_TRUE(idle.read);
+  RecordProperty("idle_cpu_percent", std::to_string(100.0 * idle.time / kSpan));
+  EXPECT_LT(idle.time, kSpan / 50);
+  EXPECT_EQ(idle.runs, 0) << "wake-ups in " << kSpan.count() << " ms";
   ASSERT_TRUE(armsim.SendKeys({"Escape"}));
   EXPECT_EQ(armsim.WaitForStatus(), 0);
 }
@@ -788,17 +852,43 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
   }
 }
 
-TEST(Terminal, HeadlessWithATerminalOnStandardInputReadsNoKeysFromIt) {
-  ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"}});
-  ASSERT_TRUE(armsim.started());
-  // It ends by itself, as at the end of input, after its first frame.
-  ASSERT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
-  EXPECT_EQ(armsim.Frames().size(), 1u);
-  const std::string errors = armsim.Errors();
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
-  EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+// Headless reads key codes from standard input, which a terminal cannot
+// give: where it would read them from one, armsim cannot run so, and says so
+// before anything is made. A session file played to its end reads none.
+TEST(Terminal, HeadlessWithATerminalOnStandardInputIsAFailureToRun) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/right.keys", "armsim-session 1\n0 0\n0 77\n5 27\nend\n");
+  struct HeadlessCase {
+    const char* name;
+    std::vector<std::string> settings;
+    int status;
+    size_t frames;  // recorded
+  };
+  const HeadlessCase cases[] = {
+      {"keys from standard input", {}, 1, 0},
+      {"a session file played, then standard input", {"ARMSIM_PLAY=" + folder + "/right.keys",
+                                                       "ARMSIM_PLAY_THEN=keyboard"}, 1, 0},
+      {"a session file played to its end", {"ARMSIM_PLAY=" + folder + "/right.keys"}, 0, 2},
+  };
+  for (const HeadlessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings = {"ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    ArmsimInTmux armsim({80, 25, settings});
+    ASSERT_EQ(armsim.WaitForStatus(), c.status) << armsim.Errors();
+    EXPECT_EQ(armsim.Frames().size(), c.frames);
+    const std::string errors = armsim.Errors();
+    if (c.status == 0) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_NE(errors.find("standard input is a terminal"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("ARMSIM_VIDEO=terminal"), std::string::npos) << errors;
+      EXPECT_FALSE(fs::exists(armsim.folder() + "/rec")) << "nothing made";
+    }
+    EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

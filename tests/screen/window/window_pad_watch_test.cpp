@@ -54,13 +54,17 @@ class Wakes {
   int count_ = 0;
 };
 
+// A changed folder settles here in a tenth of the window's time, woken as
+// many times meanwhile.
+constexpr platform::PadSettling kSettling = {.time = 200ms, .wake = 10ms};
+
 class PadWatchTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = MakeTempFolder();
     fs::create_directory(folder_ + "/input");
     std::string error;
-    watch_ = PadWatch::Start(folder_ + "/input", wakes_.Hook(), error);
+    watch_ = PadWatch::Start(folder_ + "/input", wakes_.Hook(), error, kSettling);
     ASSERT_NE(watch_, nullptr) << error;
   }
   void TearDown() override {
@@ -140,14 +144,15 @@ TEST_F(PadWatchTest, AFileThatCannotBeOpenedIsSaidAndTheOthersAreWatched) {
 // A device file appears: a wake at once, more while it is set up, then
 // none.
 TEST_F(PadWatchTest, ADeviceThatComesWakesAtOnceAndWhileItSettlesThenNoMore) {
+  const auto changed = std::chrono::steady_clock::now();
   std::ofstream(folder_ + "/input/event7") << "";
   ASSERT_TRUE(wakes_.WaitForMoreThan(0));
-  std::this_thread::sleep_for(1s);
-  EXPECT_GE(wakes_.count(), 3);
-  // Settled two seconds after the change, and asleep.
-  std::this_thread::sleep_for(2s);
+  // More wakes while it settles.
+  EXPECT_TRUE(wakes_.WaitForMoreThan(2));
+  // Settled once its time is past, and asleep.
+  std::this_thread::sleep_until(changed + kSettling.time + 50ms);
   const int settled = wakes_.count();
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(kSettling.time);
   EXPECT_EQ(wakes_.count(), settled);
   fs::remove(folder_ + "/input/event7");
   EXPECT_TRUE(wakes_.WaitForMoreThan(settled));

@@ -12,15 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -30,8 +29,10 @@
 #include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
 #include "tests/support/processes.h"
+#include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
+#include "tests/support/waiting.h"
 #include "tests/support/xserver.h"
 
 // Last: Xlib defines macros (None, Status, Bool, ...) that nothing above
@@ -49,6 +50,8 @@ constexpr auto kStartTimeout = 15s;
 constexpr auto kToolTimeout = 15s;
 constexpr auto kExitTimeout = 10s;
 constexpr auto kFrameTimeout = 10s;
+// How long an idle armsim is watched.
+constexpr std::chrono::milliseconds kIdleSpan = 1s;
 
 // ---------------------------------------------------------------------------
 // Processes
@@ -58,8 +61,7 @@ using ToolResult = CommandResult;
 // Runs an X tool on `display` to its end, at most kToolTimeout.
 ToolResult RunTool(const std::string& display, const std::vector<std::string>& argv) {
   CommandOptions options;
-  options.environment = EnvironmentWithoutScreens();
-  options.environment.push_back("DISPLAY=" + display);
+  options.environment = TestEnvironment({"DISPLAY=" + display});
   options.timeout = kToolTimeout;
   return RunCommand(argv, options);
 }
@@ -77,33 +79,17 @@ class Armsim {
   // recording), in which it runs unless `workFolder` names another.
   Armsim(const std::vector<std::string>& settings, const std::string& display, const std::string& workFolder = "",
          const std::string& binary = ARMSIM_BINARY)
-      : folder_(MakeTempFolder()) {
-    SpawnOptions options;
-    if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
-    const bool recordingNamed = std::any_of(settings.begin(), settings.end(), [](const std::string& setting) {
-      return setting.rfind("ARMSIM_RECORD=", 0) == 0;
-    });
-    if (!recordingNamed) options.environment.push_back("ARMSIM_RECORD=" + folder_ + "/rec");
-    for (const std::string& setting : settings) options.environment.push_back(setting);
-    options.folder = workFolder.empty() ? folder_ : workFolder;
-    const int errors = open((folder_ + "/errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    options.stderrFd = errors;
-    pid_ = Spawn({binary}, options);
-    close(errors);
-  }
+      : folder_(MakeTempFolder()), process_({binary}, Options(settings, display, folder_, workFolder)) {}
 
   ~Armsim() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    process_.End(SIGKILL, kExitTimeout);
     fs::remove_all(folder_);
   }
 
   Armsim(const Armsim&) = delete;
   Armsim& operator=(const Armsim&) = delete;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
   const std::string& folder() const { return folder_; }
   std::string FramePath(size_t number) const { return ::FramePath(folder_, number); }
   std::vector<std::string> Frames() const { return ReadLines(folder_ + "/rec/frames.tsv"); }
@@ -119,25 +105,12 @@ class Armsim {
   }
 
   // The exit status, -1 where armsim did not exit within kExitTimeout.
-  int Wait() {
-    const int status = WaitFor(pid_, kExitTimeout);
-    pid_ = -1;
-    return status;
-  }
+  int Wait() { return process_.WaitForStatus(kExitTimeout); }
 
   // How armsim ended; killed where it still runs after `timeout`.
-  Ending WaitForEnding(Clock::duration timeout) {
-    const Ending ending = ::WaitForEnding(pid_, timeout);
-    pid_ = -1;
-    return ending;
-  }
+  Ending WaitForEnding(Clock::duration timeout) { return process_.Wait(timeout); }
 
-  std::string Errors() const {
-    const std::vector<std::string> lines = ReadLines(folder_ + "/errors.txt");
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-  }
+  std::string Errors() const { return process_.Errors(); }
 
   // What armsim has said once it has said anything, within kFrameTimeout.
   std::string WaitForErrors() const {
@@ -147,8 +120,27 @@ class Armsim {
   }
 
  private:
+  static ProcessOptions Options(const std::vector<std::string>& settings, const std::string& display,
+                                const std::string& folder, const std::string& workFolder) {
+    std::vector<std::string> environment;
+    if (!display.empty()) environment.push_back("DISPLAY=" + display);
+    const bool recordingNamed = std::any_of(settings.begin(), settings.end(), [](const std::string& setting) {
+      return setting.rfind("ARMSIM_RECORD=", 0) == 0;
+    });
+    if (!recordingNamed) environment.push_back("ARMSIM_RECORD=" + folder + "/rec");
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    // A setting replaces what the test's own environment has of it (HOME).
+    std::vector<std::string> replaced;
+    for (const std::string& setting : settings) replaced.push_back(setting.substr(0, setting.find('=') + 1));
+    ProcessOptions options;
+    options.environment = TestEnvironment(environment, replaced);
+    options.folder = workFolder.empty() ? folder : workFolder;
+    options.errors = ProcessOptions::Output::kKept;
+    return options;
+  }
+
   std::string folder_;
-  pid_t pid_ = -1;
+  Process process_;
 };
 
 // ---------------------------------------------------------------------------
@@ -459,22 +451,6 @@ bool IsScreenshotName(const std::string& file) {
   return true;
 }
 
-long CpuTicks(pid_t pid) {
-  const std::vector<std::string> lines = ReadLines("/proc/" + std::to_string(pid) + "/stat");
-  if (lines.empty()) return -1;
-  // Fields after the name in parentheses: state is field 3, utime 14, stime 15.
-  const std::string& line = lines[0];
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  long utime = -1;
-  long stime = -1;
-  if (std::sscanf(line.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime,
-                  &stime) != 2) {
-    return -1;
-  }
-  return utime + stime;
-}
-
 // The key codes that the typed keys give, as headless standard input.
 const std::string kRight("\x00\x4d", 2);
 const std::string kLeft("\x00\x4b", 2);
@@ -646,6 +622,49 @@ TEST_F(WindowTest, ATypedSessionPlaysBackToItsFramesInTheWindowAndHeadless) {
   fs::remove_all(folder);
 }
 
+// A session typed at the window and ended by closing it, or with Escape,
+// played back with the keyboard to follow: the file's keys play, and the
+// keys typed after them are taken where the session stood.
+TEST_F(WindowTest, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
+  struct HandOverCase {
+    const char* name;
+    bool closeTheWindow;  // else Escape
+  };
+  for (const HandOverCase c : {HandOverCase{"closing the window", true}, HandOverCase{"Escape", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = MakeTempFolder();
+    const std::string keys = folder + "/typed.keys";
+    Start({"ARMSIM_SCALE=1", "ARMSIM_RECORD_KEYS=" + keys});
+    ASSERT_TRUE(TypeKeys(server_.display(), {"1", "Right", "space"}));
+    ASSERT_TRUE(armsim_->WaitForFrames(3)) << armsim_->Errors();
+    if (c.closeTheWindow) {
+      XClient client(server_.display());
+      ASSERT_TRUE(client.connected());
+      client.RequestClose(window_);
+    } else {
+      ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+    }
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+
+    Start({"ARMSIM_SCALE=1", "ARMSIM_PLAY=" + keys, "ARMSIM_PLAY_SPEED=2", "ARMSIM_PLAY_THEN=keyboard",
+           "ARMSIM_RECORD_KEYS=" + folder + "/more.keys"});
+    // The file's last frame is shown: the keyboard has taken over.
+    ASSERT_TRUE(armsim_->WaitForFrames(3)) << armsim_->Errors();
+    ASSERT_TRUE(TypeKeys(server_.display(), {"Left", "Escape"}));
+    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+    const std::string whole = "1" + kRight + " " + kLeft + "\x1b";
+    std::string codes;
+    for (const std::string& line : ReadLines(folder + "/more.keys")) {
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+        codes += static_cast<char>(std::stoi(line.substr(line.find(' ') + 1)));
+      }
+    }
+    EXPECT_EQ(codes, whole);
+    ExpectTheFramesOf(whole);
+    fs::remove_all(folder);
+  }
+}
+
 // Every button of the mapping, the stick, and the buttons and axes that map
 // to nothing, which draw nothing. The last press (Back, as Escape) ends the
 // session; nothing of the gamepad may follow it, as the program is gone.
@@ -678,72 +697,82 @@ TEST_F(WindowTest, GamepadsComeAndGoWhileItRuns) {
 
 // A key or a gamepad's turn held, until the window loses the focus to
 // another window, or the turn is let go, or the gamepad unplugged: it
-// repeats, and then repeats no more.
-TEST_F(WindowTest, AHeldTurnStopsRepeatingWhenTheFocusMovesOrItIsLetGo) {
-  enum class Held { kKey, kPad };
-  enum class End { kFocus, kScript };
-  struct HoldCase {
-    const char* name;
-    Held held;
-    std::string script;  // for a gamepad: what holds, then what ends once the test says GO
-    End end;
-    std::string turn;  // the codes of the turn held
-  };
-  const std::vector<HoldCase> cases = {
-      {"a key, the focus moved", Held::kKey, "", End::kFocus, kRight},
-      {"the D-pad, the focus moved", Held::kPad, "plug\n press dpright\n", End::kFocus, kRight},
-      {"the stick, the focus moved", Held::kPad, "plug\n move leftx 32767\n", End::kFocus, kRight},
-      {"the D-pad let go", Held::kPad, "plug\n press dpright\n wait-for GO\n release dpright\n", End::kScript,
-       kRight},
-      {"the stick let go", Held::kPad, "plug\n move leftx -32768\n wait-for GO\n move leftx 0\n", End::kScript,
-       kLeft},
-      {"the gamepad unplugged", Held::kPad, "plug\n press dpleft\n wait-for GO\n unplug\n", End::kScript, kLeft},
-  };
-  for (const HoldCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string script = c.script;
-    const std::string go = MakeTempFolder() + "/go";
-    if (const size_t at = script.find("GO"); at != std::string::npos) script.replace(at, 2, go);
-    if (c.held == Held::kKey) {
-      Start();
-      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right"}).status, 0);
-    } else {
-      StartWithPads(script);
-    }
-    // The press and a few repeats.
-    ASSERT_TRUE(armsim_->WaitForFrames(5)) << armsim_->Errors();
-    XClient client(server_.display());
-    ASSERT_TRUE(client.connected());
-    if (c.end == End::kFocus) {
-      const ::Window other = client.OpenOtherWindow();
-      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(other)}).status, 0);
-    } else {
-      std::ofstream(go) << "";
-    }
-    // What was on its way when it ended is drawn; then nothing more.
-    std::this_thread::sleep_for(300ms);
-    const size_t frames = armsim_->Frames().size();
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(armsim_->Frames().size(), frames);
+// repeats, and then repeats no more. How a repeat ends is PadTurns' (its
+// unit test has every way); each case here shows that the window hands it
+// the event that ends it. Each case runs on its own, beside the others.
+enum class Held { kKey, kPad };
+enum class End { kFocus, kScript };
+struct HeldTurn {
+  const char* name;
+  Held held;
+  std::string script;  // for a gamepad: what holds, then what ends once the test says GO
+  End end;
+  std::string turn;  // the codes of the turn held
+};
 
-    if (c.held == Held::kKey) {
-      ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keyup", "Right"}).status, 0);
-    }
-    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(window_)}).status, 0);
-    ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
-    ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
-    EXPECT_EQ(armsim_->Errors(), "");
-    ASSERT_EQ(armsim_->Frames().size(), frames);
-    std::string turns;
-    for (size_t i = 1; i < frames; ++i) turns += c.turn;
-    ExpectTheFramesOf(turns + "\x1b");
-    fs::remove_all(fs::path(go).parent_path());
+void PrintTo(const HeldTurn& held, std::ostream* out) { *out << held.name; }
+
+class WindowHeldTurnTest : public WindowTest, public testing::WithParamInterface<HeldTurn> {};
+
+TEST_P(WindowHeldTurnTest, AHeldTurnStopsRepeatingWhenTheFocusMovesOrItIsLetGo) {
+  const HeldTurn& c = GetParam();
+  std::string script = c.script;
+  const std::string go = MakeTempFolder() + "/go";
+  if (const size_t at = script.find("GO"); at != std::string::npos) script.replace(at, 2, go);
+  if (c.held == Held::kKey) {
+    Start();
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right"}).status, 0);
+  } else {
+    StartWithPads(script);
   }
+  // The press and a few repeats.
+  ASSERT_TRUE(armsim_->WaitForFrames(5)) << armsim_->Errors();
+  XClient client(server_.display());
+  ASSERT_TRUE(client.connected());
+  if (c.end == End::kFocus) {
+    const ::Window other = client.OpenOtherWindow();
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(other)}).status, 0);
+  } else {
+    std::ofstream(go) << "";
+  }
+  // What was on its way when it ended is drawn; then nothing more, for
+  // many times the repeat's 33 ms.
+  std::this_thread::sleep_for(300ms);
+  const size_t frames = armsim_->Frames().size();
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(armsim_->Frames().size(), frames);
+
+  if (c.held == Held::kKey) {
+    ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keyup", "Right"}).status, 0);
+  }
+  ASSERT_EQ(RunTool(server_.display(), {"xdotool", "windowfocus", "--sync", std::to_string(window_)}).status, 0);
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  EXPECT_EQ(armsim_->Errors(), "");
+  ASSERT_EQ(armsim_->Frames().size(), frames);
+  std::string turns;
+  for (size_t i = 1; i < frames; ++i) turns += c.turn;
+  ExpectTheFramesOf(turns + "\x1b");
+  fs::remove_all(fs::path(go).parent_path());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, WindowHeldTurnTest,
+    testing::Values(
+        HeldTurn{"AKeyTheFocusMoved", Held::kKey, "", End::kFocus, kRight},
+        HeldTurn{"TheDPadTheFocusMoved", Held::kPad, "plug\n press dpright\n", End::kFocus, kRight},
+        HeldTurn{"TheStickTheFocusMoved", Held::kPad, "plug\n move leftx 32767\n", End::kFocus, kRight},
+        HeldTurn{"TheDPadLetGo", Held::kPad, "plug\n press dpright\n wait-for GO\n release dpright\n", End::kScript,
+                 kRight},
+        HeldTurn{"TheStickLetGo", Held::kPad, "plug\n move leftx -32768\n wait-for GO\n move leftx 0\n",
+                 End::kScript, kLeft},
+        HeldTurn{"TheGamepadUnplugged", Held::kPad, "plug\n press dpleft\n wait-for GO\n unplug\n", End::kScript,
+                 kLeft}),
+    [](const testing::TestParamInfo<HeldTurn>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, AHeldKeyRepeats) {
   Start();
-  ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right", "sleep", "1.5", "keyup", "Right"}).status, 0);
+  ASSERT_EQ(RunTool(server_.display(), {"xdotool", "keydown", "Right", "sleep", "0.8", "keyup", "Right"}).status, 0);
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   ASSERT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
   const size_t frames = armsim_->Frames().size();
@@ -874,13 +903,10 @@ TEST_F(WindowTest, AResizedWindowKeepsThePictureLetterboxed) {
 // full screen. Ended with the test.
 class WindowManager {
  public:
-  explicit WindowManager(const std::string& display) {
-    SpawnOptions options;
-    options.environment.push_back("DISPLAY=" + display);
-    pid_ = Spawn({"openbox"}, options);
+  explicit WindowManager(const std::string& display) : process_({"openbox"}, Options(display)) {
     // It runs once it names itself on the root window.
     const auto deadline = Clock::now() + kStartTimeout;
-    while (pid_ > 0 && Clock::now() < deadline) {
+    while (process_.started() && Clock::now() < deadline) {
       const ToolResult check = RunTool(display, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
       if (check.status == 0 && check.output.find("window id") != std::string::npos) {
         running_ = true;
@@ -889,18 +915,20 @@ class WindowManager {
       std::this_thread::sleep_for(50ms);
     }
   }
-  ~WindowManager() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    WaitFor(pid_, 5s);
-  }
+  ~WindowManager() { process_.End(SIGTERM, 5s); }
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
 
   bool running() const { return running_; }
 
  private:
-  pid_t pid_ = -1;
+  static ProcessOptions Options(const std::string& display) {
+    ProcessOptions options;
+    options.environment = TestEnvironment({"DISPLAY=" + display});
+    return options;
+  }
+
+  Process process_;
   bool running_ = false;
 };
 
@@ -944,10 +972,24 @@ TEST_F(WindowTest, AltEnterWhereNoFullScreenIsGrantedLeavesTheWindowAsItWas) {
   EXPECT_EQ(armsim_->Frames().size(), 2u);
 }
 
+// The title, within kFrameTimeout, as `expected` says it should read; what
+// it read last.
+std::string TitleOnceItIs(XClient& client, ::Window window, const std::function<bool(const std::string&)>& expected) {
+  std::string title;
+  Eventually([&] { return expected(title = client.Title(window)); }, kFrameTimeout);
+  return title;
+}
+
+// The file is written, and the title says where for a few seconds: the
+// folder with the home as ~.
 TEST_F(WindowTest, PrintScreenAndCtrlF5WriteThePageOnViewAndReachNothingElse) {
   for (const std::string& key : kScreenshotKeys) {
     SCOPED_TRACE(key);
-    Start();
+    const std::string folder = MakeTempFolder();
+    const fs::path home = fs::path(folder).parent_path();
+    Start({"ARMSIM_SCALE=1", "HOME=" + home.string()}, folder);
+    XClient client(server_.display());
+    ASSERT_TRUE(client.connected());
     ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
     ASSERT_TRUE(armsim_->WaitForFrames(2));
     ASSERT_TRUE(TypeKeys(server_.display(), {key}));
@@ -956,31 +998,40 @@ TEST_F(WindowTest, PrintScreenAndCtrlF5WriteThePageOnViewAndReachNothingElse) {
     const auto deadline = Clock::now() + kFrameTimeout;
     while (shots.empty() && Clock::now() < deadline) {
       std::this_thread::sleep_for(50ms);
-      for (const auto& entry : fs::directory_iterator(armsim_->folder())) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string file = entry.path().filename().string();
         if (IsScreenshotName(file)) shots.push_back(file);
       }
     }
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(PngDifference(armsim_->FramePath(2), armsim_->folder() + "/" + shots[0]), "");
+    EXPECT_EQ(PngDifference(armsim_->FramePath(2), folder + "/" + shots[0]), "");
+    const std::string said = "armsim: saved " + shots[0] + " in ~/" + fs::path(folder).filename().string();
+    EXPECT_EQ(TitleOnceItIs(client, window_, [&](const std::string& title) { return title == said; }), said);
 
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
     ASSERT_EQ(armsim_->Wait(), 0);
     // The key gave the program no code: no frame came of it.
     EXPECT_EQ(armsim_->Frames().size(), 2u);
     EXPECT_EQ(armsim_->Errors(), "");
+    fs::remove_all(folder);
   }
 }
 
-// Started where no file can be made (/proc, for any user): one line at the
-// key, the session goes on, and it ends with status 1.
+// Started where no file can be made (/proc, for any user): the title says
+// so, and one line at the key that names the whole path; the session goes
+// on, and it ends with status 1.
 TEST_F(WindowTest, AScreenshotThatCannotBeWrittenIsSaidAndTheSessionEndsWithStatusOne) {
   for (const std::string& key : kScreenshotKeys) {
     SCOPED_TRACE(key);
     Start({"ARMSIM_SCALE=1"}, "/proc");
+    XClient client(server_.display());
+    ASSERT_TRUE(client.connected());
     ASSERT_TRUE(TypeKeys(server_.display(), {key}));
     const std::string said = armsim_->WaitForErrors();
-    EXPECT_EQ(said.rfind("armsim: cannot write the screenshot armsim-", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("armsim: cannot write the screenshot /proc/armsim-", 0), 0u) << said;
+    const std::string reason = said.substr(std::min(said.size(), said.find(".png: ") + 6));
+    const std::string title = "armsim: cannot save a screenshot in /proc: " + Trimmed(reason);
+    EXPECT_EQ(TitleOnceItIs(client, window_, [&](const std::string& now) { return now == title; }), title);
     ASSERT_TRUE(TypeKeys(server_.display(), {"space"}));
     EXPECT_TRUE(armsim_->WaitForFrames(2));
     ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
@@ -1014,6 +1065,49 @@ TEST_F(WindowTest, TheTitleNamesTheKeysAndTheSelectedJoint) {
   EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
 
+// The seconds of the day of a time of day written HH:MM:SS; -1 for none.
+int SecondsOfTheDay(const std::string& text) {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &end) != 3) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+// While a session file plays, the title says so, and until when no key is
+// taken: the time of its last key, on the user's clock. At the end of the
+// file the keyboard takes over and the title names the keys again.
+TEST_F(WindowTest, WhileASessionPlaysTheTitleSaysUntilWhenNoKeyIsTaken) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "/play.keys", "armsim-session 1\n0 49\n2000 50\nend\n");
+  const auto started = std::chrono::system_clock::now();
+  Start({"ARMSIM_SCALE=1", "TZ=UTC", "ARMSIM_PLAY=" + folder + "/play.keys", "ARMSIM_PLAY_THEN=keyboard"});
+  XClient client(server_.display());
+  ASSERT_TRUE(client.connected());
+  const std::string playing = "armsim: joint 1 \u00b7 playing a session \u00b7 keys taken from ";
+  std::string title;
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)).rfind(playing, 0) == 0; }, kFrameTimeout))
+      << title;
+  // The first frame came after `started`, the last key 2 s after it.
+  const long from = std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count() + 2;
+  const int until = SecondsOfTheDay(title.substr(std::min(title.size(), playing.size()), 8));
+  ASSERT_GE(until, 0) << title;
+  const long ahead = ((until - from % 86400) % 86400 + 86400) % 86400;
+  EXPECT_LE(ahead, 5) << title;
+  EXPECT_EQ(title.substr(std::min(title.size(), playing.size() + 8)), " \u00b7 Esc quit");
+
+  const std::string keys = " \u00b7 1 2 3 select \u00b7 \u2190 \u2192 turn \u00b7 Space clamp \u00b7 Esc quit";
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)) == "armsim: joint 2" + keys; }, kFrameTimeout))
+      << title;
+  ASSERT_TRUE(TypeKeys(server_.display(), {"3"}));
+  EXPECT_TRUE(Eventually([&] { return (title = client.Title(window_)) == "armsim: joint 3" + keys; }, kFrameTimeout))
+      << title;
+  ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
+  EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
+  fs::remove_all(folder);
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   Start();
   XClient client(server_.display());
@@ -1024,18 +1118,15 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   EXPECT_EQ(armsim_->Frames().size(), 1u);
 }
 
+// Asleep while no key comes: at most one wake-up a second, and almost no
+// time on a processor.
 TEST_F(WindowTest, IdleUsesUnderTwoPercentOfACore) {
   Start();
-  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  constexpr int kSeconds = 3;
-  const long before = CpuTicks(armsim_->pid());
-  ASSERT_GE(before, 0);
-  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const long after = CpuTicks(armsim_->pid());
-  ASSERT_GE(after, before);
-  const double share = static_cast<double>(after - before) / static_cast<double>(ticksPerSecond * kSeconds);
-  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
-  EXPECT_LT(share, 0.02);
+  const ProcessorUse idle = ProcessorUseOver(armsim_->pid(), kIdleSpan);
+  ASSERT_TRUE(idle.read);
+  RecordProperty("idle_cpu_percent", std::to_string(100.0 * idle.time / kIdleSpan));
+  EXPECT_LT(idle.time, kIdleSpan / 50);
+  EXPECT_LE(idle.runs, 1) << "wake-ups in " << kIdleSpan.count() << " ms";
   // Still there and answering.
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
@@ -1082,22 +1173,22 @@ TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
     ASSERT_NE(FindAndFocusWindow(server.display()), 0u) << armsim.Errors();
     ASSERT_TRUE(armsim.WaitForFrames(1)) << armsim.Errors();
 
-    pid_t typist = -1;
+    std::optional<Process> typist;
     if (c.typing) {
       // More Rights than can be typed before the server goes: each is a
       // frame, so the window is busy drawing when it does.
       std::vector<std::string> argv = {"xdotool", "key", "--delay", "5"};
       argv.insert(argv.end(), 400, "Right");
-      SpawnOptions options;
-      options.environment.push_back("DISPLAY=" + server.display());
-      typist = Spawn(argv, options);
-      ASSERT_GT(typist, 0);
+      ProcessOptions options;
+      options.environment = TestEnvironment({"DISPLAY=" + server.display()});
+      typist.emplace(argv, options);
+      ASSERT_TRUE(typist->started()) << typist->failure();
       ASSERT_TRUE(armsim.WaitForFrames(10)) << armsim.Errors();
     }
 
     server.Kill(c.signal);
     const Ending ending = armsim.WaitForEnding(1s);
-    if (typist > 0) WaitFor(typist, kToolTimeout);
+    if (typist) typist->Wait(kToolTimeout);
 
     EXPECT_EQ(Describe(ending), "exited with status 1");
     const std::string errors = armsim.Errors();
@@ -1106,14 +1197,30 @@ TEST(Window, LosingTheXServerEndsTheProgramAtOnceWithOneLine) {
   }
 }
 
+// One line, which names the display that could not be opened in its first
+// words, SDL's own words after them.
 TEST(Window, WithoutADisplayItSaysSoInOneLineAndExitsOne) {
-  // No display at all, and one where no server listens.
-  for (const std::string display : {"", ":65000"}) {
-    SCOPED_TRACE(display);
-    Armsim armsim({}, display);
+  struct NoDisplayCase {
+    std::string display;  // DISPLAY, where not empty
+    std::vector<std::string> settings;
+    std::string start;  // how the line begins
+  };
+  const NoDisplayCase cases[] = {
+      {"", {}, "armsim: no display is named in DISPLAY or WAYLAND_DISPLAY, and standard input"},
+      {":65000", {}, "armsim: cannot open a window on the display :65000 (SDL: "},
+      {":65000", {"ARMSIM_VIDEO=window"}, "armsim: cannot open a window on the display :65000 (SDL: "},
+      {":65000", {"ARMSIM_VIDEO=window", "WAYLAND_DISPLAY=wayland-65000"},
+       "armsim: cannot open a window on the display :65000 or the Wayland display wayland-65000 (SDL: "},
+      {"", {"ARMSIM_VIDEO=window"},
+       "armsim: cannot open a window: no display is named in DISPLAY or WAYLAND_DISPLAY (SDL: "},
+  };
+  for (const NoDisplayCase& c : cases) {
+    SCOPED_TRACE(c.display + (c.settings.empty() ? "" : " " + c.settings.back()));
+    Armsim armsim(c.settings, c.display);
     ASSERT_GT(armsim.pid(), 0);
     EXPECT_EQ(armsim.Wait(), 1);
     const std::string errors = armsim.Errors();
+    EXPECT_EQ(errors.rfind(c.start, 0), 0u) << errors;
     EXPECT_NE(errors.find("ARMSIM_VIDEO=headless"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_TRUE(armsim.Frames().empty());

@@ -53,3 +53,19 @@ export function nativeGif(text) {
   return runNative({ ARMSIM_PLAY: 'session.keys', ARMSIM_RECORD: 'session.gif' }, { files },
     (folder) => readFile(join(folder, 'session.gif')));
 }
+
+// Resolves to the text of the session file that the native armsim records
+// (ARMSIM_RECORD_KEYS) of the key codes `codes` typed.
+export function nativeSession(codes) {
+  return runNative({ ARMSIM_RECORD_KEYS: 'session.keys' }, { codes },
+    (folder) => readFile(join(folder, 'session.keys'), 'latin1'));
+}
+
+// Resolves to the bytes of the session file that the native armsim records
+// (ARMSIM_RECORD_KEYS) while it plays the session file `text`: the same
+// keys at the same times.
+export function nativeSessionOf(text) {
+  const files = (folder) => writeFile(join(folder, 'play.keys'), text);
+  return runNative({ ARMSIM_PLAY: 'play.keys', ARMSIM_RECORD_KEYS: 'session.keys' }, { files },
+    (folder) => readFile(join(folder, 'session.keys')));
+}

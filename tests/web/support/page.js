@@ -29,7 +29,9 @@ export function digest(rgba) {
 // every entry of the key queue that the program took from the page (the
 // page hands them over as an array into its 16-bit heap), in
 // window.entriesTaken: key codes below 256, pad buttons from 256, with the
-// time each was taken in window.entryTimes.
+// time each was taken in window.entryTimes; and each text that the bar's
+// line (#message) and the live region (#spoken) came to hold, in
+// window.messages and window.announcements.
 function recordPages(digestPixels) {
   window.digestPixels = digestPixels;
   window.pagesPut = [];
@@ -48,6 +50,14 @@ function recordPages(digestPixels) {
     }
     return set.call(this, source, ...rest);
   };
+  window.messages = [];
+  window.announcements = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    for (const [id, list] of [['message', window.messages], ['spoken', window.announcements]]) {
+      const element = document.getElementById(id);
+      new MutationObserver(() => list.push(element.textContent)).observe(element, { childList: true, characterData: true, subtree: true });
+    }
+  });
 }
 
 // The built page (build-web/) on a local server, and a browser, for the
@@ -187,4 +197,11 @@ export async function middleOf(page, selector) {
   const box = await page.locator(selector).boundingBox();
   if (!box) throw new Error(`${selector} is not shown`);
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// Clicks a button of the bar: through Menu where the bar is folded (a
+// narrow or short window) and the button is under it.
+export async function clickButton(page, selector) {
+  if (!(await page.isVisible(selector)) && (await page.isVisible('#menu-toggle'))) await page.click('#menu-toggle');
+  await page.click(selector);
 }
