@@ -30,13 +30,13 @@
 #include "platform/raster/convert.h"
 #include "platform/keys/keyqueue.h"
 #include "platform/keys/pad.h"
+#include "platform/os/deadline.h"
 #include "platform/screen/canvas/canvas.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kForever = -1;
 // Entries taken from the page in one go; more wait for the next call.
 constexpr int kKeyBatch = 64;
 
@@ -81,14 +81,6 @@ uint32_t CanvasPixel(uint32_t rgb) {
   return 0xFF000000u | blue << 16 | green << 8 | red;
 }
 
-// The milliseconds from now to `until`, rounded up; kForever for none.
-int TimeoutMs(Wait::Clock::time_point until) {
-  if (until == Wait::Clock::time_point::max()) return kForever;
-  const auto left = until - Wait::Clock::now();
-  if (left <= Wait::Clock::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
 class Canvas final : public Screen {
  public:
   ~Canvas() override { EndOnPage(); }
@@ -112,7 +104,7 @@ class Canvas final : public Screen {
     if (Take() > 0) return;
     // Nothing but a key can come here: a wait for anything is a wait for a
     // key, up to the deadline where there is one.
-    WaitForKey(TimeoutMs(wait.until));
+    WaitForKey(MillisecondsUntil(wait.until));
     Take();
   }
 
