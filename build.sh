@@ -159,6 +159,9 @@ case "${1:-}" in
     shift
     stage "benchmarks (build/armsim_bench)"
     ./build/armsim_bench "$@"
+    stage "the Python module, from Python, beside plain Python (tools/bench-python.py)"
+    cmake --build --preset default -j "$jobs" --target armsim_python_module
+    /usr/bin/python3 tools/bench-python.py
     stage "peak memory of a headless session"
     printf '1\x00\x4d\x00\x4d \x1b' | ARMSIM_VIDEO=headless /usr/bin/time -v ./build/armsim 2>&1 |
       grep 'Maximum resident set size'

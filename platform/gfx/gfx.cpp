@@ -112,9 +112,11 @@ struct Session {
   int64_t lastKeyMs = 0;     // the time of the key that getch delivered last
 };
 
-// The words the program wants shown around the picture; kept across
-// sessions, as the program may set them before entering the mode.
+// The words the program wants shown around the picture, and the key whose
+// choice is in force; kept across sessions, as the program may set them
+// before entering the mode.
 std::string caption;
+uint8_t chosenKey = 0;
 // Likewise, what the picture shows in words, and who is told before a page
 // is shown.
 std::string description;
@@ -305,6 +307,7 @@ void OpenTheScreen() {
   ClearKeys();
   SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
   if (!caption.empty()) session.screen->SetCaption(caption);
+  if (chosenKey != 0) session.screen->SetChosenKey(chosenKey);
   if (!description.empty()) session.screen->SetDescription(description);
   ShowVisualPage(0);
 }
@@ -468,12 +471,17 @@ unsigned getpixel(int x, int y) {
 
 namespace platform {
 
-void SetCaption(const std::string& text) {
+void SetCaption(const std::string& text, uint8_t chosen) {
   caption = text;
-  if (session.screen != nullptr) session.screen->SetCaption(caption);
+  chosenKey = chosen;
+  if (session.screen == nullptr) return;
+  session.screen->SetCaption(caption);
+  session.screen->SetChosenKey(chosenKey);
 }
 
 const std::string& Caption() { return caption; }
+
+uint8_t ChosenKey() { return chosenKey; }
 
 void SetDescription(const std::string& text) {
   description = text;

@@ -38,11 +38,8 @@ Answered RunWith(const std::vector<std::string>& arguments, std::vector<std::str
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   CommandOptions options;
   options.folder = folder;
-  options.environment = TestEnvironment();
-  options.environment.push_back("OUT=" + out);
-  options.environment.push_back("ARMSIM_VIDEO=headless");
-  options.environment.push_back("ARMSIM_RECORD=rec");
-  options.environment.insert(options.environment.end(), settings.begin(), settings.end());
+  settings.insert(settings.begin(), {"OUT=" + out, "ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"});
+  options.environment = TestEnvironment(settings);
   options.input = std::string("\x00\x4d\x1b", 3);
   Answered run;
   run.status = RunCommand(argv, options).status;

@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -47,8 +46,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/report/report.h"
 #include "platform/keys/keyqueue.h"
+#include "platform/os/deadline.h"
+#include "platform/os/write_all.h"
+#include "platform/report/report.h"
 #include "platform/screen/terminal/terminal.h"
 #include "platform/screen/terminal/terminal_keys.h"
 #include "platform/screen/terminal/terminal_picture.h"
@@ -108,15 +109,9 @@ Restore restore;
 
 struct sigaction previous[NSIG];
 
-void WriteAll(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-}
+// After a signal in the middle of a frame: not where the terminal is gone
+// or the end was asked for (the rest of the frame is not worth waiting for).
+bool GoOnWriting() { return lostBy == 0 && endAsked == 0; }
 
 // Gives the terminal back as it was and lets out what standard error held.
 // Async-signal-safe, and does something only the first time after the
@@ -237,13 +232,6 @@ termios Raw(const termios& settings) {
   return raw;
 }
 
-// How long poll may wait until `until`: -1 for ever.
-int MillisecondsUntil(Clock::time_point until) {
-  if (until == Clock::time_point::max()) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 class Terminal final : public Screen {
@@ -322,8 +310,7 @@ class Terminal final : public Screen {
       }
       int timeout = MillisecondsUntil(how.until);
       if (keys_.Waiting()) {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_);
-        const int left = static_cast<int>(std::max<long>(TerminalKeys::kEscapeWaitMs - waited.count(), 0));
+        const int left = MillisecondsUntil(lastByte_ + std::chrono::milliseconds(TerminalKeys::kEscapeWaitMs));
         timeout = timeout < 0 ? left : std::min(timeout, left);
       }
       pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -496,21 +483,15 @@ class Terminal final : public Screen {
   // Writes everything, or ends the process where the terminal is gone;
   // false where asked to end before all was written.
   bool Write(std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-      if (written > 0) {
-        done += static_cast<size_t>(written);
-      } else if (written < 0 && errno == EINTR) {
-        CheckLost();
-        // Asked to end: the rest of the frame is not worth waiting for.
-        if (endAsked) return false;
-      } else if (written < 0 && errno == EAGAIN) {
-        pollfd writable = {STDOUT_FILENO, POLLOUT, 0};
-        poll(&writable, 1, -1);
-      } else {
-        Lose(Reason("cannot write to the terminal"));
-      }
+    const int failure =
+        WriteAll(STDOUT_FILENO, bytes.data(), bytes.size(), {.waitWhileFull = true, .goOnAfterSignal = GoOnWriting});
+    if (failure == EINTR) {
+      CheckLost();
+      return false;
+    }
+    if (failure != 0) {
+      errno = failure;
+      Lose(Reason("cannot write to the terminal"));
     }
     return true;
   }

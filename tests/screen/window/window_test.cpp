@@ -804,7 +804,7 @@ TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
       {{"ARMSIM_SCALE=16"},
        1280,
        960,
-       "armsim: ARMSIM_SCALE=16 (10240 x 7680) does not fit the desktop (1280 x 1024): the window opens at scale 2 "
+       "armsim: warning: ARMSIM_SCALE=16 (10240 x 7680) does not fit the desktop (1280 x 1024): the window opens at scale 2 "
        "(1280 x 960)\n"},
   };
   for (const SizeCase& c : cases) {
@@ -968,7 +968,7 @@ TEST_F(WindowTest, AltEnterWhereNoFullScreenIsGrantedLeavesTheWindowAsItWas) {
   ExpectWindowIsBoxFiltered(page, 640, 480, 1);
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
-  EXPECT_EQ(armsim_->Errors(), "armsim: cannot switch to full screen: no window manager here grants it\n");
+  EXPECT_EQ(armsim_->Errors(), "armsim: warning: cannot switch to full screen: no window manager here grants it\n");
   EXPECT_EQ(armsim_->Frames().size(), 2u);
 }
 
