@@ -74,6 +74,18 @@ let notice = false;
 function say(...parts) {
   notice = false;
   message.replaceChildren(...parts);
+  message.scrollTop = 0;
+  fitMessage();
+}
+
+// The line keeps two lines' height; words that need more scroll within it,
+// and it then takes the focus, so that the keyboard can scroll it too.
+function fitMessage() {
+  if (message.scrollHeight > message.clientHeight) {
+    message.tabIndex = 0;
+  } else {
+    message.removeAttribute('tabindex');
+  }
 }
 
 // A notice is said to a screen reader too; the program's words are not,
@@ -140,7 +152,8 @@ function queuePicture() {
 function fitPicture() {
   const ratio = window.devicePixelRatio || 1;
   const box = stage.getBoundingClientRect();
-  const frame = fourByThree(Math.round(box.width * ratio), Math.round(box.height * ratio));
+  // Whole device pixels within the stage, never half a pixel past it.
+  const frame = fourByThree(Math.floor(box.width * ratio), Math.floor(box.height * ratio));
   if (picture.width !== frame.w || picture.height !== frame.h) {
     picture.width = frame.w;
     picture.height = frame.h;
@@ -148,6 +161,7 @@ function fitPicture() {
   picture.style.width = `${frame.w / ratio}px`;
   picture.style.height = `${frame.h / ratio}px`;
   drawPicture();
+  fitMessage();
 }
 
 // A window moved to another screen may change the device pixels alone.
