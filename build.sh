@@ -22,8 +22,10 @@
 #   ./build.sh soak            longer random runs than the tests make, under
 #                                the sanitizers: a session of a million key
 #                                codes and a million drawing primitives
-#   ./build.sh package         make armsim_<version>_<arch>.deb in this folder,
-#                                built with Debian's hardening flags
+#   ./build.sh package         make armsim_<version>_<arch>.deb and
+#                                python3-armsim_<version>_<arch>.deb (the
+#                                Python module) in this folder, built with
+#                                Debian's hardening flags
 set -euo pipefail
 # Where the user was, for the program to run in; the builds are made here.
 user_folder="$PWD"
@@ -159,6 +161,9 @@ case "${1:-}" in
     shift
     stage "benchmarks (build/armsim_bench)"
     ./build/armsim_bench "$@"
+    stage "the Python module, from Python, beside plain Python (tools/bench-python.py)"
+    cmake --build --preset default -j "$jobs" --target armsim_python_module
+    /usr/bin/python3 tools/bench-python.py
     stage "peak memory of a headless session"
     printf '1\x00\x4d\x00\x4d \x1b' | ARMSIM_VIDEO=headless /usr/bin/time -v ./build/armsim 2>&1 |
       grep 'Maximum resident set size'
@@ -179,11 +184,13 @@ case "${1:-}" in
     install_missing run package
     stage "the Debian package (build-package/)"
     build package
-    rm -f build-package/armsim_*.deb
+    rm -f build-package/armsim_*.deb build-package/python3-armsim_*.deb
     cpack --preset package
     deb="$(cd build-package && echo armsim_*.deb)"
-    mv "build-package/$deb" .
-    echo "The package is $source_folder/$deb (sudo apt-get install $source_folder/$deb installs it)"
+    python_deb="$(cd build-package && echo python3-armsim_*.deb)"
+    mv "build-package/$deb" "build-package/$python_deb" .
+    echo "The packages are $source_folder/$deb and, the Python module, $source_folder/$python_deb"
+    echo "(sudo apt-get install $source_folder/$deb $source_folder/$python_deb installs them)"
     ;;
   *)
     echo "usage: $0 run|web|test|bench|fuzz [SECONDS]|soak|package" >&2

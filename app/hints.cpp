@@ -55,8 +55,11 @@ std::string WhilePlaying() {
 }
 
 void ShowCaption() {
+  // The digit that selects the joint is the key chosen: the page marks its
+  // control.
   platform::SetCaption("joint " + std::to_string(selected) + " · " +
-                       (playing.playing ? WhilePlaying() : "1 2 3 select · ← → turn · Space clamp · Esc quit"));
+                           (playing.playing ? WhilePlaying() : "1 2 3 select · ← → turn · Space clamp · Esc quit"),
+                       Digit(selected));
 }
 
 void FollowPlaying(const platform::Playing& now) {

@@ -37,7 +37,12 @@ Point TipOf(const GlobalValues& v) {
 
 // The typed key of an action, its codes at the time after the last key.
 void TypeAction(Simulator& sim, int64_t action, int64_t interval) {
-  const std::vector<uint8_t>& codes = KeyCodes(kReachActions[static_cast<size_t>(action)]);
+  static const std::array<std::vector<uint8_t>, kReachActions.size()> kCodes = [] {
+    std::array<std::vector<uint8_t>, kReachActions.size()> codes;
+    for (size_t i = 0; i < codes.size(); ++i) codes[i] = KeyCodes(kReachActions[i]);
+    return codes;
+  }();
+  const std::vector<uint8_t>& codes = kCodes[static_cast<size_t>(action)];
   const int64_t ms = sim.LastMs() + interval;
   SessionKey keys[2];
   for (size_t i = 0; i < codes.size(); ++i) keys[i] = {ms, codes[i]};

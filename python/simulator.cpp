@@ -1,6 +1,9 @@
 #include "python/simulator.h"
 
 #include <cerrno>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -77,17 +80,17 @@ size_t Simulator::Check(std::span<const SessionKey> keys, bool played) const {
   bool scanCodeNext = false;
   for (size_t i = 0; i < keys.size(); ++i) {
     const SessionKey& key = keys[i];
-    const std::string which = "key " + std::to_string(i + 1) + " (code " + std::to_string(key.code) + ")";
-    if (key.ms < last) throw KeyError(which + ": the time goes back, to " + Ms(key.ms) + " after " + Ms(last));
+    const auto which = [&] { return "key " + std::to_string(i + 1) + " (code " + std::to_string(key.code) + ")"; };
+    if (key.ms < last) throw KeyError(which() + ": the time goes back, to " + Ms(key.ms) + " after " + Ms(last));
     if (key.ms > platform::kMaxSessionMs) {
-      throw KeyError(which + ": the time " + Ms(key.ms) + " is past the latest, " + Ms(platform::kMaxSessionMs));
+      throw KeyError(which() + ": the time " + Ms(key.ms) + " is past the latest, " + Ms(platform::kMaxSessionMs));
     }
     last = key.ms;
     const bool scanCode = scanCodeNext;
     scanCodeNext = !scanCode && key.code == platform::kKeyExtended;
     if (!scanCode && key.code == platform::kKeyEscape && i + 1 < keys.size()) {
       if (played) return i + 1;
-      throw KeyError(which + " is Escape, which ends the program: the keys after it would never be read");
+      throw KeyError(which() + " is Escape, which ends the program: the keys after it would never be read");
     }
   }
   if (scanCodeNext) {
@@ -238,11 +241,52 @@ void FrameRgb(const platform::Page& page, const platform::Palette& palette, uint
   }
 }
 
+namespace {
+
+// Red, green, blue and alpha bytes to red, green and blue: a row of
+// `width` pixels.
+void PackRowOneByOne(const uint32_t* in, int width, uint8_t* out) {
+  for (int x = 0; x < width; ++x) {
+    const uint32_t pixel = in[x];
+    out[3 * x] = static_cast<uint8_t>(pixel);
+    out[3 * x + 1] = static_cast<uint8_t>(pixel >> 8);
+    out[3 * x + 2] = static_cast<uint8_t>(pixel >> 16);
+  }
+}
+
+#if defined(__x86_64__)
+// Four pixels at a time with a byte shuffle; each store of 16 bytes writes 4
+// that the next one writes again, so the last few pixels of the row go one
+// by one and nothing is written past it.
+__attribute__((target("ssse3"))) void PackRowShuffled(const uint32_t* in, int width, uint8_t* out) {
+  const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 6 <= width; x += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(pixels, order));
+  }
+  PackRowOneByOne(in + x, width - x, out + 3 * x);
+}
+#endif
+
+void PackRow(const uint32_t* in, int width, uint8_t* out) {
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    PackRowShuffled(in, width, out);
+    return;
+  }
+#endif
+  PackRowOneByOne(in, width, out);
+}
+
+}  // namespace
+
 void FrameRgbStretched(const platform::Page& page, const platform::Palette& palette, int width, int height,
                        uint8_t* out) {
   // One stretch a size, kept: its weights are worked out once.
   static std::map<std::pair<int, int>, std::unique_ptr<platform::Stretch>> stretches;
-  static std::vector<uint32_t> picture;
+  static std::vector<uint32_t> row;
   static const platform::Changes kEverything;
   std::unique_ptr<platform::Stretch>& stretch = stretches[{width, height}];
   if (stretch == nullptr) stretch = std::make_unique<platform::Stretch>(width, height);
@@ -255,12 +299,11 @@ void FrameRgbStretched(const platform::Page& page, const platform::Palette& pale
   }
   stretch->MarkChanged(kEverything);
   stretch->Update(page, table);
-  picture.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  stretch->MakeRows({0, height - 1}, picture.data(), width);
-  for (const uint32_t pixel : picture) {
-    *out++ = static_cast<uint8_t>(pixel);
-    *out++ = static_cast<uint8_t>(pixel >> 8);
-    *out++ = static_cast<uint8_t>(pixel >> 16);
+  // A row at a time, made and packed while it is in the cache.
+  row.resize(static_cast<size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    stretch->MakeRows({y, y}, row.data(), width);
+    PackRow(row.data(), width, out + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
   }
 }
 

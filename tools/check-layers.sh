@@ -8,6 +8,7 @@
 #   platform/gfx -> session -> screen/{window,terminal,canvas} -> screen -> record -> raster
 #                                                                 screen -> keys
 #                                         report (used by gfx, record, screen and below it)
+#                                         os: the OS calls written once (used by every room but raster and keys)
 #
 # A folder of code that the tables below do not name is a break too: a new
 # room is checked from the day it is made, or the check fails.
@@ -26,16 +27,17 @@ project_roots="app|arm|display|platform|python|tests|bench|fuzz|tools|web|packag
 # What each folder may include of the project's own headers, as regular
 # expressions that must match the path from its start.
 declare -A may_include=(
-  [platform/report]="platform/report/"
+  [platform/os]="platform/os/"
+  [platform/report]="platform/(report|os)/"
   [platform/raster]="platform/raster/"
   [platform/keys]="platform/keys/"
-  [platform/record]="platform/(record|raster|report)/"
-  [platform/screen]="platform/screen/[^/]*$ platform/(keys|record|raster|report)/"
-  [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(keys|record|raster|report)/"
-  [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(keys|record|raster|report)/"
-  [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(keys|record|raster|report)/"
-  [platform/session]="platform/(session|screen|keys|record|raster|report)/"
-  [platform/gfx]="platform/(gfx|session|keys|record|raster|report)/ platform/screen/[^/]*$"
+  [platform/record]="platform/(record|raster|report)/ platform/os/"
+  [platform/screen]="platform/screen/[^/]*$ platform/(keys|record|raster|report)/ platform/os/"
+  [platform/screen/window]="platform/screen/(window/|[^/]*$) platform/(keys|record|raster|report)/ platform/os/"
+  [platform/screen/terminal]="platform/screen/(terminal/|[^/]*$) platform/(keys|record|raster|report)/ platform/os/"
+  [platform/screen/canvas]="platform/screen/(canvas/|[^/]*$) platform/(keys|record|raster|report)/ platform/os/"
+  [platform/session]="platform/(session|screen|keys|record|raster|report)/ platform/os/"
+  [platform/gfx]="platform/(gfx|session|keys|record|raster|report)/ platform/screen/[^/]*$ platform/os/"
   [arm]="arm/ platform/keys/keyboard.h$"
   [display]="display/ arm/ platform/gfx/"
   [app]="app/ arm/ display/ platform/gfx/ platform/keys/keyboard.h$ platform/session/settings.h$ platform/session/command_line.h$"
@@ -44,16 +46,17 @@ declare -A may_include=(
 # What each folder's libraries may link of the project's own libraries
 # (besides the libraries of the folder itself).
 declare -A may_link=(
-  [platform/report]=""
+  [platform/os]=""
+  [platform/report]="armsim_os"
   [platform/raster]=""
   [platform/keys]=""
-  [platform/record]="armsim_raster"
-  [platform/screen]="armsim_keys armsim_raster armsim_record armsim_report"
-  [platform/screen/window]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
-  [platform/screen/terminal]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
-  [platform/screen/canvas]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report"
-  [platform/session]="armsim_screen armsim_keys armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report"
-  [platform/gfx]="armsim_keys armsim_session armsim_screen armsim_raster armsim_record armsim_report"
+  [platform/record]="armsim_raster armsim_os"
+  [platform/screen]="armsim_keys armsim_raster armsim_record armsim_report armsim_os"
+  [platform/screen/window]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report armsim_os"
+  [platform/screen/terminal]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report armsim_os"
+  [platform/screen/canvas]="armsim_screen armsim_keys armsim_raster armsim_record armsim_report armsim_os"
+  [platform/session]="armsim_screen armsim_keys armsim_window armsim_terminal armsim_canvas armsim_raster armsim_record armsim_report armsim_os"
+  [platform/gfx]="armsim_keys armsim_session armsim_screen armsim_raster armsim_record armsim_report armsim_os"
   [arm]="armsim_keys"
   [display]="armsim_arm armsim_gfx"
   [app]="armsim_display armsim_arm armsim_gfx"

@@ -1,41 +1,44 @@
 // Gamepads through the Gamepad API, read once a frame while any is there.
 // The page only finds what is pressed and let go and hands the program
-// neutral buttons (256 + the button's number in the key queue); the program
-// maps them to keys, with the same mapping as in the window.
+// neutral buttons (padEntry + the button's number in the key queue); the
+// program maps them to keys, with the same mapping as in the window. The
+// buttons, the standard layout's indices of them and the stick's thresholds
+// are the program's (tables.js).
 //
 // Only pads that the browser maps to the standard layout are read: the
 // buttons of any other mean nothing known, so they do nothing. Of a standard
-// pad only the buttons below count; the rest (the sticks' presses, the
-// triggers, the right stick, Home) map to nothing.
+// pad only the buttons of standardPadButtons count; the rest (the sticks'
+// presses, the triggers, the right stick, Home) map to nothing.
 
-// The program's neutral buttons, by number.
-export const PadButton = Object.freeze({
-  South: 0, East: 1, West: 2, North: 3, LeftShoulder: 4, RightShoulder: 5,
-  Back: 6, Start: 7, Left: 8, Right: 9,
-});
+import { padButtons, standardPadButtons, stickPress, stickRelease } from './tables.js';
 
-// The standard layout's button indices.
-const standard = [
-  [0, PadButton.South], [1, PadButton.East], [2, PadButton.West], [3, PadButton.North],
-  [4, PadButton.LeftShoulder], [5, PadButton.RightShoulder],
-  [8, PadButton.Back], [9, PadButton.Start],
-  [14, PadButton.Left], [15, PadButton.Right],
-];
+// The program's neutral buttons, by name.
+export const PadButton = padButtons;
 
-// How far the left stick leans, of its whole travel, before it turns.
-export const deadZone = 0.5;
+// Where the left stick holds at `x` (of its travel, -1 to 1), having held
+// at `before`: -1 left, 1 right, 0 neither. It takes a side once pushed
+// stickPress far, and keeps it until back within stickRelease, so that a
+// stick resting near the line does not chatter: as in the window.
+export function stickSide(x, before) {
+  if (before !== 0 && x * before > stickRelease) return before;
+  if (x >= stickPress) return 1;
+  if (x <= -stickPress) return -1;
+  return 0;
+}
 
-// The neutral buttons held on `pad` (a Gamepad, or anything of its shape).
-export function heldButtons(pad) {
+// What `pad` (a Gamepad, or anything of its shape) holds, its stick having
+// held at `stickBefore`: { held, stick }, the set of neutral buttons held
+// and the stick's side now.
+export function readPad(pad, stickBefore = 0) {
   const held = new Set();
-  if (!pad || !pad.connected || pad.mapping !== 'standard') return held;
-  for (const [index, button] of standard) {
+  if (!pad || !pad.connected || pad.mapping !== 'standard') return { held, stick: 0 };
+  for (const [index, button] of standardPadButtons) {
     if (pad.buttons?.[index]?.pressed === true) held.add(button);
   }
-  const x = Number(pad.axes?.[0]);
-  if (x < -deadZone) held.add(PadButton.Left);
-  else if (x > deadZone) held.add(PadButton.Right);
-  return held;
+  const stick = stickSide(Number(pad.axes?.[0]), stickBefore);
+  if (stick < 0) held.add(PadButton.Left);
+  else if (stick > 0) held.add(PadButton.Right);
+  return { held, stick };
 }
 
 // Whether a held button repeats as a held key does: only the turns.
@@ -43,18 +46,23 @@ export function repeats(button) {
   return button === PadButton.Left || button === PadButton.Right;
 }
 
-// Remembers what each pad held at the last reading, to tell presses from
-// holds. A pad unplugged lets go of all it held.
+// Remembers what each pad held at the last reading, and where its stick
+// was, to tell presses from holds. A pad unplugged lets go of all it held.
 export class PadReader {
   #held = new Map();
+  #sticks = new Map();
 
   // `pads` is what navigator.getGamepads() returns. Returns the changes
   // since the last reading: { pad, button, down }, the pad by its index.
   read(pads) {
     const changes = [];
     const now = new Map();
+    const sticks = new Map();
     for (const pad of Array.from(pads ?? [])) {
-      if (pad && Number.isInteger(pad.index)) now.set(pad.index, heldButtons(pad));
+      if (!pad || !Number.isInteger(pad.index)) continue;
+      const { held, stick } = readPad(pad, this.#sticks.get(pad.index) ?? 0);
+      now.set(pad.index, held);
+      sticks.set(pad.index, stick);
     }
     for (const [index, before] of this.#held) {
       const after = now.get(index) ?? new Set();
@@ -65,6 +73,7 @@ export class PadReader {
       for (const button of after) if (!before.has(button)) changes.push({ pad: index, button, down: true });
     }
     this.#held = now;
+    this.#sticks = sticks;
     return changes;
   }
 }

@@ -9,16 +9,13 @@
 // taken away, except under Ctrl or Alt: those shortcuts stay the browser's,
 // and of them only Ctrl with a letter reaches the program, as 1 to 26.
 
-// The scan code that follows the 0 of an extended key. The keypad's keys with
-// Num Lock off have these names too; with it on they type digits.
-const scanCodes = new Map(Object.entries({
-  F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-  F11: 133, F12: 134,
-  Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
-  End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
-}));
+import { controlCodes, keyCodes, scanCodes } from './tables.js';
 
-const controlCodes = new Map(Object.entries({ Enter: 13, Backspace: 8, Tab: 9, Escape: 27 }));
+// The scan code that follows the 0 of an extended key, and the control keys'
+// codes, from the program's own table (tables.js). The keypad's keys with
+// Num Lock off have these names too; with it on they type digits.
+const scanCode = new Map(Object.entries(scanCodes));
+const controlCode = new Map(Object.entries(controlCodes));
 
 const nothing = Object.freeze({ codes: [], handled: false });
 
@@ -42,10 +39,10 @@ export function decodeKey(event) {
   if (shortcut) {
     const letter = ctrlKey && !altKey ? ctrlLetter(key, code) : null;
     if (letter === null) return nothing;
-    return { codes: [letter.charCodeAt(0) - 96], handled: false };
+    return { codes: [keyCodes.ctrlA + letter.charCodeAt(0) - 'a'.charCodeAt(0)], handled: false };
   }
-  if (scanCodes.has(key)) return { codes: [0, scanCodes.get(key)], handled: true };
-  if (controlCodes.has(key)) return { codes: [controlCodes.get(key)], handled: true };
+  if (scanCode.has(key)) return { codes: [keyCodes.extended, scanCode.get(key)], handled: true };
+  if (controlCode.has(key)) return { codes: [controlCode.get(key)], handled: true };
   // Printable ASCII as itself; any other character has no code.
   if (key.length === 1 && key >= ' ' && key <= '~') return { codes: [key.charCodeAt(0)], handled: true };
   return nothing;

@@ -3,43 +3,20 @@
 //
 //   https://example.org/armsim/#keys=<base64url of the deflate-raw of the text>
 //
-// The text is the session file without its comments (armsim writes each
-// key's name beside it): the first line, the keys with their times, the end
-// line. A fragment from outside is outside input: it is decoded with limits
-// here (at most as many bytes as the program reads of a session file), and
-// what comes out is the program's own parser's to accept or refuse.
+// The text is the session file as the program's own formatter writes it
+// without the names beside the codes (Program.sessionForLink). A fragment
+// from outside is outside input: it is decoded with limits here (at most as
+// many bytes as the program reads of a session file), and what comes out is
+// the program's own parser's to accept or refuse.
 
-// The largest session file that the program reads (kMaxSessionBytes).
-export const largestSession = 64 * 2 ** 20;
+import { largestSession } from './tables.js';
 
 const prefix = '#keys=';
-
-// `text` without its comments and blank lines.
-export function withoutComments(text) {
-  return text.split('\n').map((line) => line.replace(/\s*#.*$/, '')).filter((line) => line !== '').join('\n') + '\n';
-}
-
-// `text`, a whole session file, with the last key taken out: the Escape
-// that ended the session, which a visitor of the link would not want.
-export function withoutLastKey(text) {
-  const lines = text.split('\n');
-  const last = lines.findLastIndex((line) => /^\s*\d+\s+\d+\s*(#.*)?$/.test(line));
-  if (last >= 0) lines.splice(last, 1);
-  return lines.join('\n');
-}
-
-// `text`, a whole session file as armsim writes it, with the key `code` at
-// `ms` after its keys, before the end line.
-export function withKeyAt(text, ms, code) {
-  const endLine = 'end\n';
-  if (!text.endsWith(`\n${endLine}`)) throw new Error('the session file does not end with its end line');
-  return `${text.slice(0, -endLine.length)}${ms} ${code}\n${endLine}`;
-}
 
 // The fragment that holds the session file `text`.
 export async function fragmentOf(text) {
   if (typeof CompressionStream !== 'function') throw new Error('this browser cannot compress it: it has no CompressionStream');
-  const stream = new Blob([withoutComments(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
   return prefix + toBase64url(new Uint8Array(await new Response(stream).arrayBuffer()));
 }
 

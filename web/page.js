@@ -12,10 +12,11 @@
 import { Announcer } from './announce.js';
 import { repeats, watchPads } from './gamepad.js';
 import { decodeKey } from './keys.js';
-import { fragmentOf, largestSession, readFragment, withKeyAt, withoutLastKey } from './link.js';
+import { fragmentOf, readFragment } from './link.js';
 import { encodePng } from './png.js';
 import { Program, recordGif } from './program.js';
 import { Holds } from './repeat.js';
+import { largestSession, padEntry } from './tables.js';
 import { TouchControls } from './touch.js';
 
 const width = 640;
@@ -53,9 +54,6 @@ let program = null;
 const shownIndices = new Uint8Array(width * height);
 const shownPalette = new Uint32Array(16);
 
-// A pad button in the queue: the program maps it to keys (pad.h).
-const padEntry = 256;
-
 // Typed keys go to the run on view, while it runs; a key typed takes the
 // page's last notice away.
 function push(entries) {
@@ -76,6 +74,18 @@ let notice = false;
 function say(...parts) {
   notice = false;
   message.replaceChildren(...parts);
+  message.scrollTop = 0;
+  fitMessage();
+}
+
+// The line keeps two lines' height; words that need more scroll within it,
+// and it then takes the focus, so that the keyboard can scroll it too.
+function fitMessage() {
+  if (message.scrollHeight > message.clientHeight) {
+    message.tabIndex = 0;
+  } else {
+    message.removeAttribute('tabindex');
+  }
 }
 
 // A notice is said to a screen reader too; the program's words are not,
@@ -142,7 +152,8 @@ function queuePicture() {
 function fitPicture() {
   const ratio = window.devicePixelRatio || 1;
   const box = stage.getBoundingClientRect();
-  const frame = fourByThree(Math.round(box.width * ratio), Math.round(box.height * ratio));
+  // Whole device pixels within the stage, never half a pixel past it.
+  const frame = fourByThree(Math.floor(box.width * ratio), Math.floor(box.height * ratio));
   if (picture.width !== frame.w || picture.height !== frame.h) {
     picture.width = frame.w;
     picture.height = frame.h;
@@ -150,6 +161,7 @@ function fitPicture() {
   picture.style.width = `${frame.w / ratio}px`;
   picture.style.height = `${frame.h / ratio}px`;
   drawPicture();
+  fitMessage();
 }
 
 // A window moved to another screen may change the device pixels alone.
@@ -181,13 +193,15 @@ function show(run, rgba, indices, palette, frame) {
   queuePicture();
 }
 
-// The words always begin "joint N", N the selected joint.
 function caption(run, text) {
   if (run !== program) return;
   lastCaption = text;
   if (!notice) say(text);
-  const selected = /^joint ([1-3])\b/.exec(text);
-  if (selected) controls.select(Number(selected[1]));
+}
+
+// The key whose choice is in force: the digit of the joint selected.
+function chosenKey(run, code) {
+  if (run === program) controls.choose(code);
 }
 
 // What the picture shows, one fact a line: its text alternative, and what
@@ -227,7 +241,7 @@ function ended(run) {
 
 // A run that fails to load is the caller's to tell of; one on view that
 // fails stops the page.
-const onPage = { show, caption, describe, played, ended, failed: (run, error) => { if (run === program) failed(error); } };
+const onPage = { show, caption, chosenKey, describe, played, ended, failed: (run, error) => { if (run === program) failed(error); } };
 
 // --- Keys, gamepads, the buttons -------------------------------------------
 
@@ -307,9 +321,6 @@ async function savePicture() {
 
 // --- Sessions: a link, a GIF, a file --------------------------------------
 
-const textDecoder = new TextDecoder();
-const textEncoder = new TextEncoder();
-const escapeCode = 27;
 // Where the clipboard is refused, the link is shown to be copied by hand.
 const linkField = document.getElementById('link');
 const fileInput = document.getElementById('open-file');
@@ -336,11 +347,9 @@ async function begin(run, settings = {}) {
 async function share() {
   const run = program;
   if (!run) return;
-  let text = textDecoder.decode(run.session());
   // A visitor of the link goes on from where it ends: not from the Escape
   // that ended the session.
-  if (run.ended) text = withoutLastKey(text);
-  const url = location.href.replace(/#.*$/, '') + await fragmentOf(text);
+  const url = location.href.replace(/#.*$/, '') + await fragmentOf(run.sessionForLink());
   try {
     await navigator.clipboard.writeText(url);
     linkField.hidden = true;
@@ -365,9 +374,7 @@ async function saveGif() {
   // The notice shows before the page is busy making it.
   await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
   try {
-    let text = textDecoder.decode(run.session());
-    if (!run.ended) text = withKeyAt(text, run.sessionMs(), escapeCode);
-    const gif = await recordGif(textEncoder.encode(text));
+    const gif = await recordGif(run.sessionEndedNow());
     const name = download(gif, 'image/gif', 'gif');
     tell(`The session so far is saved as ${name} (${Math.ceil(gif.length / 1024)} KB).`);
   } catch (error) {

@@ -10,14 +10,13 @@
 // key.
 
 import createArmsim from './armsim.js';
+import { keyCodes } from './tables.js';
 
 // The files of a run, on its in-memory file system.
 const sessionFile = '/session.keys';
 const playFile = '/play.keys';
 const gifFile = '/session.gif';
 
-// The key code that ends a session.
-const escape = 27;
 // The pixels of a page: 640 x 350.
 const pixelCount = 640 * 350;
 
@@ -25,8 +24,8 @@ const encoder = new TextEncoder();
 
 export class Program {
   #module = null;
-  // What the run has not taken yet: key codes (0 to 255) and pad buttons
-  // (256 and up), and the end of its wait for them.
+  // What the run has not taken yet: key codes and pad buttons (padEntry
+  // and up, tables.js), and the end of its wait for them.
   #typed = [];
   #wake = null;
   #whenEnded;
@@ -38,10 +37,12 @@ export class Program {
   // run first: show(program, rgba, indices, palette, frame) with each page
   // shown (its pixels as a canvas takes them, its colour indices and its
   // palette, views of the run's memory that last until the next page),
-  // caption(program, text), describe(program, text) with what the picture
-  // shows in words (one fact a line), played(program) once a session played
-  // as its keyboard has played its last key, ended(program),
-  // failed(program, error); a run that shows nothing leaves them out.
+  // caption(program, text), chosenKey(program, code) with the code of the
+  // key whose choice is in force (the digit of the joint selected),
+  // describe(program, text) with what the picture shows in words (one fact
+  // a line), played(program) once a session played as its keyboard has
+  // played its last key, ended(program), failed(program, error); a run that
+  // shows nothing leaves them out.
   static async load(page = {}) {
     const program = new Program();
     let ended;
@@ -53,6 +54,7 @@ export class Program {
           HEAPU8.subarray(indices, indices + pixelCount), HEAPU32.subarray(palette / 4, palette / 4 + 16), frame);
       },
       armsimCaption: (text) => page.caption?.(program, text),
+      armsimChosenKey: (code) => page.chosenKey?.(program, code),
       armsimDescribe: (text) => page.describe?.(program, text),
       armsimPlayed: () => page.played?.(program),
       armsimTakeKeys: (entries, capacity) => program.#takeKeys(entries, capacity),
@@ -112,7 +114,7 @@ export class Program {
   // Escape follows the first, which a played session that stops after the
   // 0 of an extended key takes as its scan code.
   end() {
-    if (!this.ended) this.push([escape, escape]);
+    if (!this.ended) this.push([keyCodes.escape, keyCodes.escape]);
     return this.#whenEnded;
   }
 
@@ -126,9 +128,31 @@ export class Program {
     return this.#module.FS.readFile(sessionFile);
   }
 
-  // The time on the session's clock, in ms from the first frame shown.
-  sessionMs() {
-    return this.#module._armsim_session_ms();
+  // The session so far as a share link holds it, as text: its keys without
+  // their names, and once the run has ended without the Escape that ended
+  // it, which a visitor of the link goes on from. The program's own parser
+  // and formatter rewrite it.
+  sessionForLink() {
+    const ended = this.ended ? 1 : 0;
+    return this.#rewriteSession((at, length) => this.#module._armsim_session_for_link(at, length, ended));
+  }
+
+  // The session as a whole session file ended now: where it goes on, with
+  // an Escape at the time now on its clock, so that its last frame has its
+  // time on screen.
+  sessionEndedNow() {
+    if (this.ended) return this.session();
+    return encoder.encode(this.#rewriteSession((at, length) => this.#module._armsim_session_ended_now(at, length)));
+  }
+
+  // The text that `rewrite(address, length)` makes of the session file.
+  #rewriteSession(rewrite) {
+    const bytes = this.session();
+    return this.#withBytes(bytes, (at) => {
+      const text = rewrite(at, bytes.length);
+      if (text === 0) throw new Error(`the session file cannot be read (${this.check(bytes)})`);
+      return this.#module.UTF8ToString(text);
+    });
   }
 
   // The GIF that a run with `recordGif` wrote.

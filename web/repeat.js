@@ -4,10 +4,8 @@
 // go. Each hold is its own: letting one go, or pressing another, leaves the
 // others as they are.
 
-// The figures of a keyboard's usual repeat: half a second, then about 30 a
-// second (timers count whole milliseconds).
-export const repeatDelayMs = 500;
-export const repeatIntervalMs = 33;
+// The figures are the program's (tables.js): a keyboard's usual repeat.
+import { repeatDelayMs, repeatIntervalMs } from './tables.js';
 
 export class Holds {
   #timers = new Map();

@@ -10,20 +10,22 @@
 // the next touch, and #controls-toggle hides or shows them.
 
 import { Holds } from './repeat.js';
+import { keyNames } from './tables.js';
 
-// Each control: its label, what it does (its accessible name), its key's
-// codes, whether a held finger repeats it, and its group: the west group on
-// the left of the picture (or under its left half), the east group on the
-// right. Leave is set apart at the top of the east group.
+// Each control: its label, what it does (its accessible name), its key by
+// the name that session files give it (its codes are the program's, from
+// tables.js), whether a held finger repeats it, and its group: the west
+// group on the left of the picture (or under its left half), the east group
+// on the right. Leave is set apart at the top of the east group.
 const table = [
-  { name: 'joint1', label: '1', says: 'joint 1', codes: [49], group: 'west' },
-  { name: 'joint2', label: '2', says: 'joint 2', codes: [50], group: 'west' },
-  { name: 'joint3', label: '3', says: 'joint 3', codes: [51], group: 'west' },
-  { name: 'left', label: '◀', says: 'turn left', codes: [0, 75], repeats: true, group: 'west' },
-  { name: 'leave', label: 'Esc', says: 'leave armsim', codes: [27], group: 'east' },
-  { name: 'clamp', label: 'Clamp', says: 'open or close the clamp', codes: [32], group: 'east' },
-  { name: 'right', label: '▶', says: 'turn right', codes: [0, 77], repeats: true, group: 'east' },
-];
+  { name: 'joint1', label: '1', says: 'joint 1', key: '1', group: 'west' },
+  { name: 'joint2', label: '2', says: 'joint 2', key: '2', group: 'west' },
+  { name: 'joint3', label: '3', says: 'joint 3', key: '3', group: 'west' },
+  { name: 'left', label: '◀', says: 'turn left', key: 'ArrowLeft', repeats: true, group: 'west' },
+  { name: 'leave', label: 'Esc', says: 'leave armsim', key: 'Escape', group: 'east' },
+  { name: 'clamp', label: 'Clamp', says: 'open or close the clamp', key: 'Space', group: 'east' },
+  { name: 'right', label: '▶', says: 'turn right', key: 'ArrowRight', repeats: true, group: 'east' },
+].map((entry) => ({ ...entry, codes: keyNames[entry.key] }));
 
 export class TouchControls {
   #holds = new Holds();
@@ -83,9 +85,10 @@ export class TouchControls {
     return this.#touchCapable() && !this.#hiddenByUser && !this.#away && !this.#ended;
   }
 
-  // The program's selected joint, 1 to 3.
-  select(joint) {
-    this.#joints.forEach((button, i) => button.setAttribute('aria-pressed', String(i + 1 === joint)));
+  // The key whose choice the program has in force (the digit of the joint
+  // selected): its control is marked, the others not.
+  choose(code) {
+    for (const button of this.#joints) button.setAttribute('aria-pressed', String(button.dataset.codes === String(code)));
   }
 
   // The keyboard or a gamepad is in use.

@@ -112,9 +112,11 @@ struct Session {
   int64_t lastKeyMs = 0;     // the time of the key that getch delivered last
 };
 
-// The words the program wants shown around the picture; kept across
-// sessions, as the program may set them before entering the mode.
+// The words the program wants shown around the picture, and the key whose
+// choice is in force; kept across sessions, as the program may set them
+// before entering the mode.
 std::string caption;
+uint8_t chosenKey = 0;
 // Likewise, what the picture shows in words, and who is told before a page
 // is shown.
 std::string description;
@@ -291,6 +293,9 @@ void StartTheRecording() {
   if (session.keyFile != nullptr && !session.keyFile->Begin(error)) Fail(kWriteFailedStatus, error);
 }
 
+// The screen, opened before the recordings begin: where it cannot be had,
+// armsim cannot run, and the files of an earlier session are left as they
+// were (a GIF, a session file, a record folder without a frame log).
 void OpenTheScreen() {
   std::string error;
   session.screen = OpenScreen(session.settings, error);
@@ -300,11 +305,16 @@ void OpenTheScreen() {
     session.screen = PlayBack(std::move(session.screen), {std::move(session.playback), PlaySpeed(session.settings),
                                                           session.settings.playThenKeyboard, device});
   }
+}
+
+// The screen takes the keys and shows the visual page, the recordings begun.
+void ShowTheScreen() {
   SetLostDisplayHook(StopRecordingForGood);
   SetKeyRecorder(KeyDelivered);
   ClearKeys();
   SetKeySource(session.settings.keysFromQueueOnly ? nullptr : session.screen.get());
   if (!caption.empty()) session.screen->SetCaption(caption);
+  if (chosenKey != 0) session.screen->SetChosenKey(chosenKey);
   if (!description.empty()) session.screen->SetDescription(description);
   ShowVisualPage(0);
 }
@@ -317,8 +327,9 @@ void initgraph(int16_t*, int16_t*, const char* path) {
   EnterTheMode(path);
   CheckTheKeyboard();
   CheckThePaths();
-  StartTheRecording();
   OpenTheScreen();
+  StartTheRecording();
+  ShowTheScreen();
 }
 
 void closegraph() {
@@ -468,12 +479,17 @@ unsigned getpixel(int x, int y) {
 
 namespace platform {
 
-void SetCaption(const std::string& text) {
+void SetCaption(const std::string& text, uint8_t chosen) {
   caption = text;
-  if (session.screen != nullptr) session.screen->SetCaption(caption);
+  chosenKey = chosen;
+  if (session.screen == nullptr) return;
+  session.screen->SetCaption(caption);
+  session.screen->SetChosenKey(chosenKey);
 }
 
 const std::string& Caption() { return caption; }
+
+uint8_t ChosenKey() { return chosenKey; }
 
 void SetDescription(const std::string& text) {
   description = text;

@@ -46,10 +46,13 @@ namespace platform {
 
 // Beyond the original library, for the program's side: the words to show
 // around the picture where the screen has room (the window's title, a line
-// under the terminal's picture, the page's key bar). Kept until changed,
-// across sessions.
-void SetCaption(const std::string& text);
+// under the terminal's picture, the page's key bar), and `chosenKey`, the
+// code of the key whose choice is in force (0 for none), which a screen
+// with a control for each key marks as chosen (the page's touch controls).
+// Kept until changed, across sessions.
+void SetCaption(const std::string& text, uint8_t chosenKey);
 const std::string& Caption();
+uint8_t ChosenKey();
 
 // Likewise: what the picture shows, in words, one fact a line, for the
 // screens that can say them to whoever cannot see it (the page's text

@@ -3,6 +3,7 @@
 // makes of their buttons.
 
 #include <cstdint>
+#include <iterator>
 
 namespace platform {
 
@@ -22,6 +23,12 @@ enum PadButton : uint8_t {
   kPadRight,
   kPadButtonCount
 };
+
+// Each button's name, by its number: for the page's table and the Python
+// module.
+constexpr const char* kPadButtonNames[] = {"South", "East", "West", "North", "LeftShoulder",
+                                           "RightShoulder", "Back", "Start", "Left", "Right"};
+static_assert(std::size(kPadButtonNames) == kPadButtonCount);
 
 // What a press of a pad button types: up to two codes into `codes`, and how
 // many (0: the button does nothing). The program's side decides.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/record/gif_encoder.h"
+#include "platform/os/write_all.h"
 #include "platform/record/output_file.h"
 
 namespace platform {
@@ -105,19 +106,9 @@ class GifRecording final : public Recording {
   }
 
   bool WriteAt(off_t at, const void* bytes, size_t length) {
-    const auto* next = static_cast<const uint8_t*>(bytes);
-    while (length > 0) {
-      const ssize_t written = pwrite(fd_, next, length, at);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        writeErrno_ = written < 0 ? errno : EIO;
-        return false;
-      }
-      next += written;
-      at += written;
-      length -= static_cast<size_t>(written);
-    }
-    return true;
+    const int failure = WriteAll(fd_, bytes, length, {.at = at});
+    if (failure != 0) writeErrno_ = failure;
+    return failure == 0;
   }
 
   // The time from one page shown to the next in hundredths of a second,

@@ -173,7 +173,7 @@ size_t FormatKeyLine(SessionKey key, const char* name, char* line) {
 }
 
 std::string FormatSession(std::span<const SessionKey> keys, KeyNamer names) {
-  std::string text(kSessionHeader);
+  std::string text(names == nullptr ? kSessionFirstLine : kSessionHeader);
   ScanCodes scanCodes;
   char line[kMaxKeyLineBytes];
   for (const SessionKey& key : keys) {

@@ -59,7 +59,9 @@ std::string DescribeSessionError(const SessionError& error);
 using KeyNamer = const char* (*)(uint8_t code, bool scanCode);
 
 // The keys as a session file's text, which ParseSession reads back as the
-// same keys. NOTE: the times must not go back (SessionKey::ms).
+// same keys: the header, and each key with its name beside it. Without
+// `names`, no comment at all, the header's neither: the shortest text, as a
+// share link holds it. NOTE: the times must not go back (SessionKey::ms).
 std::string FormatSession(std::span<const SessionKey> keys, KeyNamer names = nullptr);
 
 // For the file writer (session_io.h): the text of a session of no keys is
@@ -68,6 +70,8 @@ constexpr std::string_view kSessionHeader =
     "armsim-session 1\n"
     "# the key codes armsim read, with their time in ms from the first frame\n";
 constexpr std::string_view kSessionEnd = "end\n";
+// The header's first line alone, which names the format and its version.
+constexpr std::string_view kSessionFirstLine = kSessionHeader.substr(0, kSessionHeader.find('\n') + 1);
 // A key line's length at most, with its name: the time, the code, the
 // comment, the newline.
 constexpr size_t kMaxKeyLineBytes = 64;

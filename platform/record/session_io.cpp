@@ -2,66 +2,20 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/read_file.h"
+#include "platform/os/write_all.h"
+
 namespace platform {
-
-namespace {
-
-// At most `most` bytes of the open file, and one more where it has them,
-// read a piece at a time: the text takes the memory of what the file holds,
-// not of the largest file allowed.
-bool ReadAtMost(int fd, size_t most, std::string& text, std::string& error) {
-  constexpr size_t kPiece = 64 * 1024;
-  text.clear();
-  char piece[kPiece];
-  while (text.size() <= most) {
-    const ssize_t chunk = read(fd, piece, std::min(kPiece, most + 1 - text.size()));
-    if (chunk < 0 && errno == EINTR) continue;
-    if (chunk < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    if (chunk == 0) break;
-    text.append(piece, static_cast<size_t>(chunk));
-  }
-  return true;
-}
-
-}  // namespace
 
 bool ReadSessionFile(const std::string& path, std::vector<SessionKey>& keys, std::string& error) {
   keys.clear();
   const std::string refused = "cannot play " + path + ": ";
-  // O_NONBLOCK: a named pipe of that name is opened without waiting for a
-  // writer, and then refused as no plain file.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = refused + std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
   std::string text;
   std::string reason;
-  if (fstat(fd, &info) != 0) {
-    reason = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    reason = "not a plain file";
-  } else if (static_cast<uintmax_t>(info.st_size) <= kMaxSessionBytes) {
-    // The size may still change while it is read: the parser holds the
-    // limit over what was read.
-    ReadAtMost(fd, kMaxSessionBytes, text, reason);
-  }
-  close(fd);
-  if (reason.empty() && static_cast<uintmax_t>(info.st_size) > kMaxSessionBytes) {
-    text.clear();
-    reason = "larger than " + std::to_string(kMaxSessionBytes >> 20) + " MiB";
-  }
-  if (!reason.empty()) {
+  if (!ReadPlainFile(path, kMaxSessionBytes, text, reason)) {
     error = refused + reason;
     return false;
   }
@@ -134,18 +88,9 @@ bool SessionWriter::Add(SessionKey key, std::string& error) {
 }
 
 bool SessionWriter::WriteAt(off_t at, const char* bytes, size_t length, std::string& error) {
-  while (length > 0) {
-    const ssize_t written = pwrite(file_.fd, bytes, length, at);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = Failure(written < 0 ? std::strerror(errno) : std::strerror(EIO));
-      return false;
-    }
-    bytes += written;
-    at += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
+  const int failure = WriteAll(file_.fd, bytes, length, {.at = at});
+  if (failure != 0) error = Failure(std::strerror(failure));
+  return failure == 0;
 }
 
 std::string SessionWriter::Failure(const std::string& reason) const {

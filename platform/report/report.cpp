@@ -1,7 +1,8 @@
 #include "platform/report/report.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include "platform/os/write_all.h"
 
 namespace platform {
 
@@ -9,16 +10,8 @@ namespace {
 
 constexpr const char* kProgram = "armsim: ";
 
-void WriteLine(const std::string& line) {
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t written = write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    // Standard error closed or full: there is nowhere else to say it.
-    if (written <= 0) return;
-    done += static_cast<size_t>(written);
-  }
-}
+// Standard error closed or full: there is nowhere else to say it.
+void WriteLine(const std::string& line) { WriteAll(STDERR_FILENO, line.data(), line.size()); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 // The graphics service chooses among them and calls them; a screen never
 // calls the graphics service, only the hooks it was given.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/keys/key_source.h"
@@ -31,6 +32,9 @@ class Screen : public KeySource {
   // The words the program wants shown around the picture (the keys, the
   // selected joint), where the screen has room for them.
   virtual void SetCaption(const std::string&) {}
+  // The key whose choice is in force (0 for none), for a screen that shows
+  // a control for each key and marks the one chosen.
+  virtual void SetChosenKey(uint8_t) {}
   // What the picture shows, in words, for whoever cannot see it: one fact a
   // line, each fact on its own line every time, so that a screen can say
   // which changed. Where the screen has a way to say them.

@@ -46,6 +46,8 @@ class PlayedSession final : public Screen {
 
   void SetCaption(const std::string& text) override { screen_->SetCaption(text); }
 
+  void SetChosenKey(uint8_t code) override { screen_->SetChosenKey(code); }
+
   void SetDescription(const std::string& text) override { screen_->SetDescription(text); }
 
   bool WriteFailed() const override { return screen_->WriteFailed(); }

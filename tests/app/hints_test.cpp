@@ -68,6 +68,8 @@ TEST_F(Hints, TheCaptionNamesTheKeysAndTheJointSelected) {
   for (const Case& c : cases) {
     Deliver(c.codes);
     EXPECT_EQ(Joint(), c.joint);
+    // The key chosen, which the page's controls mark, is the joint's digit.
+    EXPECT_EQ(platform::ChosenKey(), c.joint.back());
   }
 }
 

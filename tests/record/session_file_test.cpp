@@ -159,6 +159,11 @@ TEST(SessionText, FormatsKeysThatReadBackTheSame) {
   }
 }
 
+TEST(SessionText, WithoutNamesHasNoCommentAtAll) {
+  const Keys session = {{0, '1'}, {10, 0}, {10, 77}, {20, '#'}, {90, 27}};
+  EXPECT_EQ(platform::FormatSession(session), "armsim-session 1\n0 49\n10 0\n10 77\n20 35\n90 27\nend\n");
+}
+
 TEST(SessionText, NamesEachKeyBesideItsCode) {
   const Keys session = {{0, '1'}, {10, 0}, {10, 77}, {20, ' '}, {30, 3}, {40, 13}, {50, 0}, {50, 59},
                         {60, 0}, {60, 200}, {70, 200}, {80, '#'}, {90, 27}};

@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { decodeKey } from '../../web/keys.js';
+import { siteModule } from './support/site.js';
+
+const { decodeKey } = await siteModule('keys.js');
 
 function press(key, code, modifiers = {}) {
   return {

@@ -1,20 +1,25 @@
 // The share link's fragment (web/link.js), in node: the session file goes
-// in without its comments and comes out as the program reads it; what comes
-// out of a fragment is held to the program's limit, 64 MiB, exactly.
+// in and comes out byte for byte, for the program's parser to read; what
+// comes out of a fragment is held to the program's limit, 64 MiB, exactly.
+// (What goes in, the session without its names and its last Escape, is the
+// program's own formatter's: sessions_page.test.js plays such links.)
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { deflateRawSync } from 'node:zlib';
 
-import { fragmentOf, largestSession, readFragment } from '../../web/link.js';
+import { siteModule } from './support/site.js';
+
+const { fragmentOf, readFragment } = await siteModule('link.js');
+const { largestSession } = await siteModule('tables.js');
 
 const decoded = (result) => Buffer.from(result.session).toString('latin1');
 
-test('a session file goes into a fragment and comes out without its comments', async () => {
-  const text = 'armsim-session 1\n# the time in ms\n0 49  # 1\n\n250 0\n250 77  # ArrowRight\n900 27  # Escape\nend\n';
+test('a session file goes into a fragment and comes out as it went in', async () => {
+  const text = 'armsim-session 1\n# the time in ms\n0 49\n250 0\n250 77\n900 27\nend\n';
   const fragment = await fragmentOf(text);
   assert.match(fragment, /^#keys=[A-Za-z0-9_-]+$/);
-  assert.equal(decoded(await readFragment(fragment)), 'armsim-session 1\n0 49\n250 0\n250 77\n900 27\nend\n');
+  assert.equal(decoded(await readFragment(fragment)), text);
 });
 
 test('a fragment holds at most as many bytes as the program reads of a session file', async () => {

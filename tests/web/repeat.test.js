@@ -5,7 +5,10 @@
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, mock, test } from 'node:test';
 
-import { Holds, repeatDelayMs } from '../../web/repeat.js';
+import { siteModule } from './support/site.js';
+
+const { Holds } = await siteModule('repeat.js');
+const { repeatDelayMs } = await siteModule('tables.js');
 
 beforeEach(() => mock.timers.enable({ apis: ['setTimeout', 'setInterval'] }));
 afterEach(() => mock.timers.reset());

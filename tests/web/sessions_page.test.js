@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { deflateRawSync, inflateRawSync } from 'node:zlib';
 
-import { nativeFrames, nativeGif, nativeSession } from './support/native.js';
+import { nativeFrames, nativeGif, nativeSession, nativeSessionOf } from './support/native.js';
 import { digestsOf, open, pagesPut, screenState, useSite } from './support/page.js';
 
 const site = useSite();
@@ -179,16 +179,28 @@ describe('a link that cannot be played', () => {
   }
 });
 
-describe('Save GIF', () => {
-  // The page's clock in the test's hands: performance.now, which the
-  // program's clock reads, says what the test last set.
-  function holdClock() {
-    let now = 1000;
-    performance.now = () => now;
-    window.setClock = (ms) => { now = ms; };
-  }
-  const at = (page, ms) => page.evaluate((t) => window.setClock(t), ms);
+// The page's clock in the test's hands: performance.now, which the
+// program's clock reads, says what the test last set.
+function holdClock() {
+  let now = 1000;
+  performance.now = () => now;
+  window.setClock = (ms) => { now = ms; };
+}
+const at = (page, ms) => page.evaluate((t) => window.setClock(t), ms);
 
+// Types `typed` ([ms, step] each) at those times on the session's clock,
+// whose 0 is 1000 on the page's; returns the session file's key lines.
+async function typeAt(page, typed) {
+  const lines = [];
+  for (const [ms, step] of typed) {
+    await at(page, 1000 + ms);
+    await page.keyboard.press(step.press);
+    lines.push(...step.codes.map((code) => [ms, code]));
+  }
+  return lines;
+}
+
+describe('Save GIF', () => {
   async function saveGif(page) {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-gif')]);
     assert.match(download.suggestedFilename(), /^armsim-\d{8}-\d{6}\.gif$/);
@@ -207,13 +219,7 @@ describe('Save GIF', () => {
   test('is the GIF that the native armsim records of the same session, byte for byte, going on or ended', async () => {
     // The first frame comes at 1000 on the page's clock: the session's 0.
     const { context, page, errors } = await visit(site.server.url, { before: (c) => c.addInitScript(holdClock) });
-    const typed = [[400, joint(1)], [650, Left], [900, Left], [1300, Space], [1310, joint(2)], [2000, Right]];
-    const lines = [];
-    for (const [ms, step] of typed) {
-      await at(page, 1000 + ms);
-      await page.keyboard.press(step.press);
-      lines.push(...step.codes.map((code) => [ms, code]));
-    }
+    const lines = await typeAt(page, [[400, joint(1)], [650, Left], [900, Left], [1300, Space], [1310, joint(2)], [2000, Right]]);
     // Going on: ended with an Escape at the time of saving, so that the
     // last frame has its time on screen.
     await at(page, 1000 + 4500);
@@ -226,6 +232,43 @@ describe('Save GIF', () => {
     await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
     await at(page, 1000 + 9000);
     await assertSameGif(await saveGif(page), [...lines, [5000, 32], [6250, 27]], 'ended');
+    // Save picture says what it did, in place of the GIF's notice.
+    const [picture] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(await message(page), `The picture on view is saved as ${picture.suggestedFilename()}.`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('Save session', () => {
+  async function saveSession(page) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-session')]);
+    assert.match(download.suggestedFilename(), /^armsim-\d{8}-\d{6}\.keys$/);
+    const said = `The session so far is saved as ${download.suggestedFilename()}: Open session plays it, and so does armsim with ARMSIM_PLAY.`;
+    await page.waitForFunction((text) => document.getElementById('message').textContent === text, said);
+    return readFile(await download.path());
+  }
+
+  function assertSameBytes(saved, expected, what) {
+    const first = saved.findIndex((byte, i) => byte !== expected[i]);
+    assert.ok(saved.length === expected.length && first === -1, `${what}: ${saved.length} bytes, ${expected.length} expected, the first differing at ${first}:\n${saved}\n---\n${expected}`);
+  }
+
+  test('is the file that the native armsim records of the same keys at the same times, byte for byte, going on or ended', async () => {
+    const { context, page, errors } = await visit(site.server.url, { before: (c) => c.addInitScript(holdClock) });
+    const lines = await typeAt(page, [[400, joint(1)], [650, Left], [900, key('F1', [0, 59], true)], [1300, Space], [2000, key('x', [120], false)]]);
+    // Going on: the file as it stands, with no Escape; the native file of
+    // the same keys ended later with an Escape, but for that Escape.
+    await at(page, 1000 + 4500);
+    const native = (await nativeSessionOf(sessionText([...lines, [4500, 27]]))).toString('latin1');
+    assert.match(native, /\n4500 27 {2}# Escape\nend\n$/);
+    assertSameBytes(await saveSession(page), Buffer.from(native.replace(/4500 27 {2}# Escape\nend\n$/, 'end\n'), 'latin1'), 'going on');
+    // Ended by Escape: the whole file.
+    await at(page, 1000 + 6250);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
+    await at(page, 1000 + 9000);
+    assertSameBytes(await saveSession(page), await nativeSessionOf(sessionText([...lines, [6250, 27]])), 'ended');
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -299,17 +342,38 @@ describe('Open session', () => {
     await context.close();
   });
 
-  test('a file that cannot be played is named, with its fault, and the session goes on as it was', async () => {
-    const { context, page, errors } = await visit(site.server.url);
-    await page.keyboard.press('ArrowLeft');
-    const before = await screenState(page);
-    await openFile(page, 'bad.keys', sessionText([[0, 49], [5, 0], [3, 77]]));
-    const said = 'bad.keys cannot be played (line 4: the time goes back, to 3 ms after 5 ms), so the session goes on.';
-    await page.waitForFunction((text) => document.getElementById('message').textContent === text, said);
-    assert.deepEqual(await screenState(page), before);
-    await page.keyboard.press('ArrowLeft');
-    assert.equal(await frames(page), before.frames + 1);
-    assert.deepEqual(errors, []);
-    await context.close();
-  });
+  // Before the end the session on view goes on; after it, armsim stays
+  // ended and says how to start again, and Start again does.
+  const moments = [
+    { moment: 'while running', end: false, then: 'so the session goes on.' },
+    { moment: 'after the end', end: true, then: 'so armsim stays ended (Start again starts it afresh).' },
+  ];
+  for (const { moment, end, then } of moments) {
+    test(`${moment}: a file that cannot be played is named, with its fault, and what happens instead`, async () => {
+      const { context, page, errors } = await visit(site.server.url);
+      await page.keyboard.press('ArrowLeft');
+      if (end) {
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
+      }
+      const before = await screenState(page);
+      await openFile(page, 'bad.keys', sessionText([[0, 49], [5, 0], [3, 77]]));
+      const said = `bad.keys cannot be played (line 4: the time goes back, to 3 ms after 5 ms), ${then}`;
+      await page.waitForFunction((text) => document.getElementById('message').textContent === text, said);
+      assert.deepEqual(await screenState(page), before);
+      if (end) {
+        assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.ended), 'true');
+        await page.click('#restart');
+        await page.waitForFunction(() => document.getElementById('message').textContent === 'armsim has started afresh.');
+        assert.equal((await screenState(page)).frames, 1);
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await frames(page), 2);
+      } else {
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await frames(page), before.frames + 1);
+      }
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
 });

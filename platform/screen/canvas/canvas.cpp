@@ -10,9 +10,10 @@
 //          and resumed when the wait is over)
 //   close  tells the page that the program has ended
 //
-// and hands on the program's words: the caption, what the picture shows
-// (one fact a line, which the page says to a screen reader) and the end of
-// a session played as the keyboard.
+// and hands on the program's words: the caption, the key whose choice is in
+// force (the page marks its control), what the picture shows (one fact a
+// line, which the page says to a screen reader) and the end of a session
+// played as the keyboard.
 //
 // It cannot show anything while the program is busy: the browser paints the
 // canvas only once the program waits for a key, which it does after every
@@ -29,13 +30,13 @@
 #include "platform/raster/convert.h"
 #include "platform/keys/keyqueue.h"
 #include "platform/keys/pad.h"
+#include "platform/os/deadline.h"
 #include "platform/screen/canvas/canvas.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kForever = -1;
 // Entries taken from the page in one go; more wait for the next call.
 constexpr int kKeyBatch = 64;
 
@@ -48,6 +49,10 @@ EM_JS(void, ShowOnPage, (const uint32_t* pixels, const uint8_t* page, const uint
 // The words to show around the picture, where the page takes them.
 EM_JS(void, CaptionOnPage, (const char* text), {
   if (Module.armsimCaption) Module.armsimCaption(UTF8ToString(text));
+});
+// The key whose choice is in force, which the page's controls mark.
+EM_JS(void, ChooseOnPage, (int code), {
+  if (Module.armsimChosenKey) Module.armsimChosenKey(code);
 });
 // What the picture shows, one fact a line.
 EM_JS(void, DescribeOnPage, (const char* text), {
@@ -76,14 +81,6 @@ uint32_t CanvasPixel(uint32_t rgb) {
   return 0xFF000000u | blue << 16 | green << 8 | red;
 }
 
-// The milliseconds from now to `until`, rounded up; kForever for none.
-int TimeoutMs(Wait::Clock::time_point until) {
-  if (until == Wait::Clock::time_point::max()) return kForever;
-  const auto left = until - Wait::Clock::now();
-  if (left <= Wait::Clock::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
 class Canvas final : public Screen {
  public:
   ~Canvas() override { EndOnPage(); }
@@ -97,6 +94,8 @@ class Canvas final : public Screen {
 
   void SetCaption(const std::string& text) override { CaptionOnPage(text.c_str()); }
 
+  void SetChosenKey(uint8_t code) override { ChooseOnPage(code); }
+
   void SetDescription(const std::string& text) override { DescribeOnPage(text.c_str()); }
 
   void Played() override { PlayedOnPage(); }
@@ -105,7 +104,7 @@ class Canvas final : public Screen {
     if (Take() > 0) return;
     // Nothing but a key can come here: a wait for anything is a wait for a
     // key, up to the deadline where there is one.
-    WaitForKey(TimeoutMs(wait.until));
+    WaitForKey(MillisecondsUntil(wait.until));
     Take();
   }
 

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <pthread.h>
 #include <string>
@@ -32,6 +31,7 @@
 #include <unistd.h>
 
 #include "platform/keys/keyqueue.h"
+#include "platform/os/deadline.h"
 #include "platform/report/report.h"
 #include "platform/screen/terminal/terminal.h"
 #include "platform/screen/terminal/terminal_detect.h"
@@ -82,13 +82,6 @@ class SignalsHeld {
   sigset_t before_;
 };
 
-// How long poll may wait until `until`: -1 for ever.
-int MillisecondsUntil(Clock::time_point until) {
-  if (until == Clock::time_point::max()) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
 class Terminal final : public Screen {
  public:
   explicit Terminal(TerminalMode mode)
@@ -125,8 +118,7 @@ class Terminal final : public Screen {
       }
       int timeout = MillisecondsUntil(how.until);
       if (keys_.Waiting()) {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_);
-        const int left = static_cast<int>(std::max<long>(TerminalKeys::kEscapeWaitMs - waited.count(), 0));
+        const int left = MillisecondsUntil(lastByte_ + std::chrono::milliseconds(TerminalKeys::kEscapeWaitMs));
         timeout = timeout < 0 ? left : std::min(timeout, left);
       }
       const Tty::Stirred stirred = tty_.Wait(timeout);

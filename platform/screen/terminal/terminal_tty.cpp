@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/os/write_all.h"
 #include "platform/screen/screen.h"
 
 namespace platform {
@@ -53,15 +54,9 @@ Restore restore;
 
 struct sigaction previous[NSIG];
 
-void WriteAll(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-}
+// After a signal in the middle of a frame: not where the terminal is gone
+// or the end was asked for (the rest of the frame is not worth waiting for).
+bool GoOnWriting() { return lostBy == 0 && endAsked == 0; }
 
 // Gives the terminal back as it was and lets out what standard error held.
 // Async-signal-safe, and does something only the first time after the
@@ -310,21 +305,15 @@ size_t Tty::Read(char* buffer, size_t size) {
 }
 
 bool Tty::Write(std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (written > 0) {
-      done += static_cast<size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      CheckLost();
-      // Asked to end: the rest of the frame is not worth waiting for.
-      if (endAsked) return false;
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd writable = {STDOUT_FILENO, POLLOUT, 0};
-      poll(&writable, 1, -1);
-    } else {
-      Lose(Reason("cannot write to the terminal"));
-    }
+  const int failure =
+      WriteAll(STDOUT_FILENO, bytes.data(), bytes.size(), {.waitWhileFull = true, .goOnAfterSignal = GoOnWriting});
+  if (failure == EINTR) {
+    CheckLost();
+    return false;
+  }
+  if (failure != 0) {
+    errno = failure;
+    Lose(Reason("cannot write to the terminal"));
   }
   return true;
 }

@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +35,7 @@
 
 #include "platform/keys/keyqueue.h"
 #include "platform/keys/pad.h"
+#include "platform/os/deadline.h"
 #include "platform/report/report.h"
 #include "platform/screen/window/window.h"
 #include "platform/screen/window/window_keys.h"
@@ -59,13 +59,6 @@ constexpr int kMinWindowWidth = 160;
 constexpr int kMinWindowHeight = 120;
 
 using Clock = std::chrono::steady_clock;
-
-// The whole milliseconds from now until `until`, for SDL's waits: never
-// past it.
-int MillisecondsUntil(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-  return static_cast<int>(std::clamp<int64_t>(left, 0, std::numeric_limits<int>::max()));
-}
 
 // Why no display could be had, naming those that the environment names
 // (DISPLAY, WAYLAND_DISPLAY) first, and SDL's own words after them.
@@ -94,7 +87,7 @@ int ChooseScale(int asked) {
   int scale = asked != 0 ? asked : known ? kMaxDefaultScale : 1;
   while (known && scale > 1 && (scale * kFrameWidth > usable.w || scale * kFrameHeight > usable.h)) --scale;
   if (asked > scale) {
-    Report("ARMSIM_SCALE=" + std::to_string(asked) + " (" + Size(asked * kFrameWidth, asked * kFrameHeight) +
+    Warn("ARMSIM_SCALE=" + std::to_string(asked) + " (" + Size(asked * kFrameWidth, asked * kFrameHeight) +
            ") does not fit the desktop (" + Size(usable.w, usable.h) + "): the window opens at scale " +
            std::to_string(scale) + " (" + Size(scale * kFrameWidth, scale * kFrameHeight) + ")");
   }
@@ -314,7 +307,7 @@ class Window final : public Screen {
       return;
     }
     if (!pictureFailed_) {
-      Report("cannot show the picture (" + failure + ": " + SdlError() + "); trying again at the next frame");
+      Warn("cannot show the picture (" + failure + ": " + SdlError() + "); trying again at the next frame");
     }
     pictureFailed_ = true;
   }
@@ -332,12 +325,12 @@ class Window final : public Screen {
   void ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
     if (!full && !FullScreenGranted(window_.get())) {
-      if (!fullScreenRefused_) Report("cannot switch to full screen: no window manager here grants it");
+      if (!fullScreenRefused_) Warn("cannot switch to full screen: no window manager here grants it");
       fullScreenRefused_ = true;
       return;
     }
     if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      Report("cannot switch full screen: " + SdlError());
+      Warn("cannot switch full screen: " + SdlError());
       return;
     }
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);

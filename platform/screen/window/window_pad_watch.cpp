@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/os/deadline.h"
+
 namespace platform {
 
 namespace {
@@ -35,11 +37,6 @@ bool Drain(int fd) {
 void CloseAll(std::vector<int>& files) {
   for (const int fd : files) close(fd);
   files.clear();
-}
-
-int MillisecondsUntil(Clock::time_point when) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  return static_cast<int>(std::clamp<int64_t>(left, 0, 60000));
 }
 
 }  // namespace
@@ -96,7 +93,7 @@ struct PadWatch::Thread {
       if (folder >= 0) polled.push_back({folder, POLLIN, 0});
       const size_t firstFile = polled.size();
       for (const int fd : files) polled.push_back({fd, POLLIN, 0});
-      const int timeout = nextWake == Clock::time_point::max() ? -1 : MillisecondsUntil(nextWake);
+      const int timeout = MillisecondsUntil(nextWake);
       if (poll(polled.data(), polled.size(), timeout) < 0) {
         if (errno == EINTR) continue;
         // Out of memory or the like: the window hears no more of its pads.

@@ -881,6 +881,24 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
   }
 }
 
+// The terminal is taken before the recordings begin: one refused then gives
+// it back as it was, with its one line.
+TEST(Terminal, ARecordingRefusedOnceTheTerminalIsTakenGivesItBack) {
+  const std::string folder = MakeTempFolder();
+  fs::create_directory(folder + "/rec");
+  WriteFile(folder + "/rec/frames.tsv", "");
+  ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=terminal", "ARMSIM_RECORD=" + folder + "/rec"}});
+  ASSERT_TRUE(armsim.started());
+  ASSERT_EQ(armsim.WaitForStatus(), 2) << armsim.Errors();
+  const std::string errors = armsim.Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("already holds a recording"), std::string::npos) << errors;
+  EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+  EXPECT_EQ(armsim.Mode(), "0 1") << "the main screen, the cursor shown";
+  EXPECT_EQ(ReadFile(folder + "/rec/frames.tsv"), "");
+  fs::remove_all(folder);
+}
+
 // Headless reads key codes from standard input, which a terminal cannot
 // give: where it would read them from one, armsim cannot run so, and says so
 // before anything is made. A session file played to its end reads none.

@@ -665,6 +665,21 @@ TEST_F(WindowTest, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
   }
 }
 
+// The window opens before the recordings begin: one refused then closes it,
+// with its one line and the status of a bad setting.
+TEST_F(WindowTest, ARecordingRefusedOnceTheWindowIsOpenEndsWithItsLine) {
+  const std::string folder = MakeTempFolder();
+  fs::create_directory(folder + "/rec");
+  WriteFile(folder + "/rec/frames.tsv", "");
+  armsim_ = std::make_unique<Armsim>(std::vector<std::string>{"ARMSIM_SCALE=1", "ARMSIM_RECORD=" + folder + "/rec"},
+                                     server_.display());
+  EXPECT_EQ(armsim_->Wait(), 2) << armsim_->Errors();
+  const std::string errors = armsim_->Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("already holds a recording"), std::string::npos) << errors;
+  fs::remove_all(folder);
+}
+
 // Every button of the mapping, the stick, and the buttons and axes that map
 // to nothing, which draw nothing. The last press (Back, as Escape) ends the
 // session; nothing of the gamepad may follow it, as the program is gone.
@@ -804,7 +819,7 @@ TEST_F(WindowTest, ShowsThePageAsA4By3PictureOfTheChosenSize) {
       {{"ARMSIM_SCALE=16"},
        1280,
        960,
-       "armsim: ARMSIM_SCALE=16 (10240 x 7680) does not fit the desktop (1280 x 1024): the window opens at scale 2 "
+       "armsim: warning: ARMSIM_SCALE=16 (10240 x 7680) does not fit the desktop (1280 x 1024): the window opens at scale 2 "
        "(1280 x 960)\n"},
   };
   for (const SizeCase& c : cases) {
@@ -968,7 +983,7 @@ TEST_F(WindowTest, AltEnterWhereNoFullScreenIsGrantedLeavesTheWindowAsItWas) {
   ExpectWindowIsBoxFiltered(page, 640, 480, 1);
   ASSERT_TRUE(TypeKeys(server_.display(), {"Escape"}));
   EXPECT_EQ(armsim_->Wait(), 0) << armsim_->Errors();
-  EXPECT_EQ(armsim_->Errors(), "armsim: cannot switch to full screen: no window manager here grants it\n");
+  EXPECT_EQ(armsim_->Errors(), "armsim: warning: cannot switch to full screen: no window manager here grants it\n");
   EXPECT_EQ(armsim_->Frames().size(), 2u);
 }
 

@@ -60,3 +60,12 @@ export function nativeSession(codes) {
   return runNative({ ARMSIM_RECORD_KEYS: 'session.keys' }, { codes },
     (folder) => readFile(join(folder, 'session.keys'), 'latin1'));
 }
+
+// Resolves to the bytes of the session file that the native armsim records
+// (ARMSIM_RECORD_KEYS) while it plays the session file `text`: the same
+// keys at the same times.
+export function nativeSessionOf(text) {
+  const files = (folder) => writeFile(join(folder, 'play.keys'), text);
+  return runNative({ ARMSIM_PLAY: 'play.keys', ARMSIM_RECORD_KEYS: 'session.keys' }, { files },
+    (folder) => readFile(join(folder, 'session.keys')));
+}
