@@ -295,7 +295,11 @@ void BindReach(py::module_& m) {
            py::arg("num_envs"), py::arg("max_steps"), py::arg("reached_within"), py::arg("interval"))
       .def("reset", [](ReachVector& tasks, const py::object& seed) {
         py::array_t<float> observations({static_cast<py::ssize_t>(tasks.size()), static_cast<py::ssize_t>(kReachObservations)});
-        tasks.Reset(Seed(seed), observations.mutable_data());
+        if (seed.is_none()) {
+          tasks.Reset(observations.mutable_data());
+        } else {
+          tasks.Reset(Seed(seed), observations.mutable_data());
+        }
         return observations;
       }, py::arg("seed"))
       .def("step", [](ReachVector& tasks, const py::handle& given) {

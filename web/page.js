@@ -261,7 +261,12 @@ function onKeyDown(event) {
   // program has ended, the keys are the browser's again.
   if (help.open || !program || program.ended || !keysForTheProgram()) return;
   if (event.key === 'Tab') return;
-  if (event.key === 'Escape' && actions.classList.contains('open')) return;
+  // Escape folds the menu first, as it closes the help.
+  if (event.key === 'Escape' && actions.classList.contains('open')) {
+    event.preventDefault();
+    foldActions();
+    return;
+  }
   const { codes, handled } = decodeKey({
     key: event.key,
     code: event.code,
