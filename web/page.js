@@ -107,6 +107,7 @@ function kbd(text) {
 function stop(text) {
   controls.end();
   say(text);
+  announcer.event(text);
   document.body.className = 'stopped';
   removeEventListener('keydown', onKeyDown, true);
 }
