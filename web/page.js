@@ -122,6 +122,7 @@ function kbd(text) {
 function stop(text) {
   controls.end();
   say(text);
+  announcer.event(text);
   document.body.className = 'stopped';
   removeEventListener('keydown', onKeyDown, true);
 }
@@ -283,7 +284,12 @@ function onKeyDown(event) {
   // program has ended, the keys are the browser's again.
   if (help.open || !program || program.ended || !keysForTheProgram() || !visitorMayType()) return;
   if (event.key === 'Tab') return;
-  if (event.key === 'Escape' && actions.classList.contains('open')) return;
+  // Escape folds the menu first, as it closes the help.
+  if (event.key === 'Escape' && actions.classList.contains('open')) {
+    event.preventDefault();
+    foldActions();
+    return;
+  }
   const { codes, handled } = decodeKey({
     key: event.key,
     code: event.code,
