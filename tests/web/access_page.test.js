@@ -104,7 +104,8 @@ describe('the accessibility tree', () => {
     const application = async () => (await tree(page)).find((node) => node.role === 'application');
     const picture = await application();
     assert.match(picture.name, /^armsim's screen: a robot arm with three joints and a clamp/);
-    assert.equal(picture.description, start.join(' · '), 'what the picture shows, in the program\'s words');
+    const about = 'The title panel, "Zuvi\'s Robotic Arm Simulator", at the left; the arm on its stand in the work area; under them the control panel, a gauge for each joint and the clamp\'s status.';
+    assert.equal(picture.description, `${about} ${start.join(' · ')}`, 'what the picture shows, the pose in the program\'s words');
     assert.equal(picture.properties.focusable, true);
     const region = (await tree(page)).find((node) => node.role === 'status');
     assert.equal(region.properties.live, 'polite');
@@ -124,7 +125,7 @@ describe('the accessibility tree', () => {
     assert.equal(lastOf('clamp'), 'clamp open');
     for (const unchanged of ['joint 1 at', 'joint 3 at']) assert.equal(lastOf(unchanged), undefined, `${unchanged}: ${said}`);
     const now = ['joint 2 selected', 'joint 1 at -90 degrees', 'joint 2 at 96 degrees', 'joint 3 at -90 degrees', 'clamp open'];
-    assert.equal((await application()).description, now.join(' · '));
+    assert.equal((await application()).description, `${about} ${now.join(' · ')}`);
     const spoken = (await tree(page)).filter((node) => node.role === 'StaticText' && node.name === said.at(-1));
     assert.ok(spoken.length > 0, 'the live region\'s last words are in the tree');
 
