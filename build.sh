@@ -22,8 +22,10 @@
 #   ./build.sh soak            longer random runs than the tests make, under
 #                                the sanitizers: a session of a million key
 #                                codes and a million drawing primitives
-#   ./build.sh package         make armsim_<version>_<arch>.deb in this folder,
-#                                built with Debian's hardening flags
+#   ./build.sh package         make armsim_<version>_<arch>.deb and
+#                                python3-armsim_<version>_<arch>.deb (the
+#                                Python module) in this folder, built with
+#                                Debian's hardening flags
 set -euo pipefail
 # Where the user was, for the program to run in; the builds are made here.
 user_folder="$PWD"
@@ -40,6 +42,18 @@ packages_of() {
   done
 }
 
+# Runs a command with what it prints held back, and shown only where it
+# fails: the installers and CMake's configuring say a great deal when all
+# goes well.
+quietly() {
+  local log status=0
+  log="$(mktemp)"
+  "$@" > "$log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || cat "$log" >&2
+  rm -f "$log"
+  return "$status"
+}
+
 # Installs those of the named packages that are missing, through apt-get.
 install_packages() {
   local missing=() package
@@ -51,8 +65,8 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  quietly "${sudo[@]}" apt-get update
+  quietly "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 # Installs the packages of the named groups that are missing.
@@ -75,10 +89,11 @@ stage() {
 }
 
 # Configures and builds a preset; further arguments go to the build.
+# Configuring says only its warnings and errors.
 build() {
   local preset="$1"
   shift
-  cmake --preset "$preset"
+  cmake --preset "$preset" --log-level=WARNING
   cmake --build --preset "$preset" -j "$jobs" "$@"
 }
 
@@ -143,7 +158,7 @@ case "${1:-}" in
     build default
     ctest --preset default -j "$jobs"
     stage "the browser version in Chromium (build-web/, tests/web/)"
-    npm ci --no-audit --no-fund
+    npm ci --no-audit --no-fund --loglevel=error
     build web
     ctest --preset web
     stage "the tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
@@ -182,11 +197,13 @@ case "${1:-}" in
     install_missing run package
     stage "the Debian package (build-package/)"
     build package
-    rm -f build-package/armsim_*.deb
+    rm -f build-package/armsim_*.deb build-package/python3-armsim_*.deb
     cpack --preset package
     deb="$(cd build-package && echo armsim_*.deb)"
-    mv "build-package/$deb" .
-    echo "The package is $source_folder/$deb (sudo apt-get install $source_folder/$deb installs it)"
+    python_deb="$(cd build-package && echo python3-armsim_*.deb)"
+    mv "build-package/$deb" "build-package/$python_deb" .
+    echo "The packages are $source_folder/$deb and, the Python module, $source_folder/$python_deb"
+    echo "(sudo apt-get install $source_folder/$deb $source_folder/$python_deb installs them)"
     ;;
   *)
     echo "usage: $0 run|web|test|bench|fuzz [SECONDS]|soak|package" >&2

@@ -1,7 +1,6 @@
 #include "python/key_names.h"
 
 #include "platform/keys/key_names.h"
-#include "platform/keys/key_codes.h"
 #include "python/simulator.h"
 
 namespace pyarmsim {
@@ -9,12 +8,8 @@ namespace pyarmsim {
 const std::map<std::string, std::vector<uint8_t>>& KeyNames() {
   static const std::map<std::string, std::vector<uint8_t>> names = [] {
     std::map<std::string, std::vector<uint8_t>> table;
-    for (int code = 0; code <= 255; ++code) {
-      const auto byte = static_cast<uint8_t>(code);
-      if (const char* name = platform::KeyName(byte, false)) table.emplace(name, std::vector<uint8_t>{byte});
-      if (const char* name = platform::KeyName(byte, true)) {
-        table.emplace(name, std::vector<uint8_t>{platform::kKeyExtended, byte});
-      }
+    for (const platform::NamedKey& key : platform::KeyNameTable()) {
+      table.emplace(key.name, std::vector<uint8_t>(key.codes, key.codes + key.count));
     }
     return table;
   }();

@@ -142,6 +142,14 @@ void ReachVector::Reset(uint64_t seed, float* observations) {
   }
 }
 
+void ReachVector::Reset(float* observations) {
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    tasks_[i].Reset();
+    ended_[i] = false;
+    tasks_[i].Observe(observations + i * kReachObservations);
+  }
+}
+
 void ReachVector::Take(const int64_t* actions, float* observations, double* rewards, bool* terminated,
                        bool* truncated) {
   for (size_t i = 0; i < tasks_.size(); ++i) CheckAction(actions[i]);

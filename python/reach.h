@@ -84,6 +84,8 @@ class ReachVector {
   size_t size() const { return tasks_.size(); }
   // Sub-task i starts from seed + i.
   void Reset(uint64_t seed, float* observations);
+  // Each sub-task's next episode, its target from where its stream stands.
+  void Reset(float* observations);
   // Throws KeyError, before any task moves, for an action outside the space.
   void Take(const int64_t* actions, float* observations, double* rewards, bool* terminated, bool* truncated);
   Reach& Task(size_t i) { return tasks_[i]; }

@@ -74,6 +74,18 @@ let notice = false;
 function say(...parts) {
   notice = false;
   message.replaceChildren(...parts);
+  message.scrollTop = 0;
+  fitMessage();
+}
+
+// The line keeps two lines' height; words that need more scroll within it,
+// and it then takes the focus, so that the keyboard can scroll it too.
+function fitMessage() {
+  if (message.scrollHeight > message.clientHeight) {
+    message.tabIndex = 0;
+  } else {
+    message.removeAttribute('tabindex');
+  }
 }
 
 // A notice is said to a screen reader too; the program's words are not,
@@ -95,6 +107,7 @@ function kbd(text) {
 function stop(text) {
   controls.end();
   say(text);
+  announcer.event(text);
   document.body.className = 'stopped';
   removeEventListener('keydown', onKeyDown, true);
 }
@@ -140,7 +153,8 @@ function queuePicture() {
 function fitPicture() {
   const ratio = window.devicePixelRatio || 1;
   const box = stage.getBoundingClientRect();
-  const frame = fourByThree(Math.round(box.width * ratio), Math.round(box.height * ratio));
+  // Whole device pixels within the stage, never half a pixel past it.
+  const frame = fourByThree(Math.floor(box.width * ratio), Math.floor(box.height * ratio));
   if (picture.width !== frame.w || picture.height !== frame.h) {
     picture.width = frame.w;
     picture.height = frame.h;
@@ -148,6 +162,7 @@ function fitPicture() {
   picture.style.width = `${frame.w / ratio}px`;
   picture.style.height = `${frame.h / ratio}px`;
   drawPicture();
+  fitMessage();
 }
 
 // A window moved to another screen may change the device pixels alone.
@@ -247,7 +262,12 @@ function onKeyDown(event) {
   // program has ended, the keys are the browser's again.
   if (help.open || !program || program.ended || !keysForTheProgram()) return;
   if (event.key === 'Tab') return;
-  if (event.key === 'Escape' && actions.classList.contains('open')) return;
+  // Escape folds the menu first, as it closes the help.
+  if (event.key === 'Escape' && actions.classList.contains('open')) {
+    event.preventDefault();
+    foldActions();
+    return;
+  }
   const { codes, handled } = decodeKey({
     key: event.key,
     code: event.code,

@@ -43,14 +43,10 @@ std::string NamedCodes(const NamedScanCode* keys, size_t count) {
 // the key gives: one code, or the 0 of an extended key and its scan code.
 std::string KeyNames() {
   std::string object;
-  for (int scan = 0; scan < 2; ++scan) {
-    for (int code = 0; code < 256; ++code) {
-      const char* name = platform::KeyName(static_cast<uint8_t>(code), scan != 0);
-      if (name == nullptr) continue;
-      const std::string codes = scan != 0 ? std::to_string(platform::kKeyExtended) + ", " + std::to_string(code)
-                                          : std::to_string(code);
-      object += (object.empty() ? "" : ",\n  ") + Quoted(name) + ": [" + codes + "]";
-    }
+  for (const platform::NamedKey& key : platform::KeyNameTable()) {
+    std::string codes = std::to_string(key.codes[0]);
+    if (key.count == 2) codes += ", " + std::to_string(key.codes[1]);
+    object += (object.empty() ? "" : ",\n  ") + Quoted(key.name) + ": [" + codes + "]";
   }
   return "{\n  " + object + ",\n}";
 }

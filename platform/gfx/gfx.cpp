@@ -246,6 +246,9 @@ void StartTheRecording() {
   if (session.keyFile != nullptr && !session.keyFile->Begin(error)) Fail(kWriteFailedStatus, error);
 }
 
+// The screen, opened before the recordings begin: where it cannot be had,
+// armsim cannot run, and the files of an earlier session are left as they
+// were (a GIF, a session file, a record folder without a frame log).
 void OpenTheScreen() {
   std::string error;
   session.screen = OpenScreen(session.settings, error);
@@ -255,6 +258,10 @@ void OpenTheScreen() {
     session.screen = PlayBack(std::move(session.screen), {std::move(session.playback), PlaySpeed(session.settings),
                                                           session.settings.playThenKeyboard, device});
   }
+}
+
+// The screen takes the keys and shows the visual page, the recordings begun.
+void ShowTheScreen() {
   SetLostDisplayHook(StopRecordingForGood);
   SetKeyRecorder(KeyDelivered);
   ClearKeys();
@@ -273,8 +280,9 @@ void initgraph(int16_t*, int16_t*, const char* path) {
   EnterTheMode(path);
   CheckTheKeyboard();
   CheckThePaths();
-  StartTheRecording();
   OpenTheScreen();
+  StartTheRecording();
+  ShowTheScreen();
 }
 
 void closegraph() {

@@ -47,4 +47,17 @@ const char* KeyName(uint8_t code, bool scanCode) {
   return nullptr;
 }
 
+std::vector<NamedKey> KeyNameTable() {
+  std::vector<NamedKey> table;
+  for (const bool scan : {false, true}) {
+    for (int code = 0; code < 256; ++code) {
+      const auto byte = static_cast<uint8_t>(code);
+      const char* name = KeyName(byte, scan);
+      if (name == nullptr) continue;
+      table.push_back(scan ? NamedKey{name, 2, {kKeyExtended, byte}} : NamedKey{name, 1, {byte, 0}});
+    }
+  }
+  return table;
+}
+
 }  // namespace platform

@@ -13,9 +13,11 @@
 #include "platform/screen/headless.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/keys/keyqueue.h"
+#include "platform/os/deadline.h"
 
 namespace platform {
 
@@ -26,9 +28,17 @@ class Headless final : public Screen {
   void Show(const Page&, const Palette&, const Changes&, int) override {}
   bool ShowsPages() const override { return false; }
 
-  // Waits for the next byte however long `wait` allows: with no input yet
+  // Waits for the next byte, never past `wait.until`: with no input yet
   // there is nothing else to do, and blocking costs no processor time.
-  void Pump(const Wait&) override {
+  void Pump(const Wait& wait) override {
+    if (wait.until != Wait::Clock::time_point::max()) {
+      pollfd input = {STDIN_FILENO, POLLIN, 0};
+      int ready = 0;
+      do {
+        ready = poll(&input, 1, MillisecondsUntil(wait.until));
+      } while (ready < 0 && errno == EINTR);
+      if (ready == 0) return;
+    }
     uint8_t byte = 0;
     ssize_t got = 0;
     do {

@@ -54,6 +54,18 @@ constexpr const char* kAfterTheKeys =
 
 bool Is(const char* argument, const char* word) { return std::strcmp(argument, word) == 0; }
 
+// An argument as the line on standard error quotes it: a control character
+// (a newline, an escape sequence's start) as '?', so that the line stays
+// one line and does nothing to the terminal.
+std::string Quoted(const char* argument) {
+  std::string quoted = "'";
+  for (const char* c = argument; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    quoted += byte < 0x20 || byte == 0x7f ? '?' : *c;
+  }
+  return quoted + "'";
+}
+
 // Writes `text` on standard output and ends the process.
 [[noreturn]] void Answer(const std::string& text) {
   const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
@@ -73,7 +85,7 @@ void AnswerCommandLine(int argc, const char* const* argv, const char* programKey
   for (int i = 1; i < argc; ++i) {
     help = help || Is(argv[i], "--help");
     version = version || Is(argv[i], "--version");
-    ignored += std::string(ignored.empty() ? "'" : " '") + argv[i] + "'";
+    ignored += (ignored.empty() ? "" : " ") + Quoted(argv[i]);
   }
   if (help) {
     Answer(std::string("Usage: armsim [--help | --version]\n"

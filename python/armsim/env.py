@@ -139,8 +139,8 @@ class ReachVectorEnv:
         self._seeded = False
 
     def reset(self, *, seed=None, options=None):
-        if seed is None:
-            seed = _fresh_seed() if not self._seeded else _fresh_seed()
+        if seed is None and not self._seeded:
+            seed = _fresh_seed()
         self._seeded = True
         return self._tasks.reset(seed), {}
 

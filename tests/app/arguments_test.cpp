@@ -38,11 +38,8 @@ Answered RunWith(const std::vector<std::string>& arguments, std::vector<std::str
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   CommandOptions options;
   options.folder = folder;
-  options.environment = TestEnvironment();
-  options.environment.push_back("OUT=" + out);
-  options.environment.push_back("ARMSIM_VIDEO=headless");
-  options.environment.push_back("ARMSIM_RECORD=rec");
-  options.environment.insert(options.environment.end(), settings.begin(), settings.end());
+  settings.insert(settings.begin(), {"OUT=" + out, "ARMSIM_VIDEO=headless", "ARMSIM_RECORD=rec"});
+  options.environment = TestEnvironment(settings);
   options.input = std::string("\x00\x4d\x1b", 3);
   Answered run;
   run.status = RunCommand(argv, options).status;
@@ -109,6 +106,15 @@ TEST(Arguments, HelpAndVersionAreAnsweredBeforeTheProgramStartsAndAnythingElseIs
 
 // The usage is read by people at a terminal: every setting that armsim
 // reads, the keys, where the manual is, in 80 columns.
+// What is ignored is named in one line, whatever bytes it holds.
+TEST(Arguments, AnIgnoredArgumentIsQuotedOnOneLine) {
+  const Answered run = RunWith({"two\nlines", "\x1b[2J"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.frames, 2u);
+  EXPECT_EQ(Lines(run.errors), 1) << run.errors;
+  EXPECT_NE(run.errors.find("'two?lines' '?[2J'"), std::string::npos) << run.errors;
+}
+
 TEST(Arguments, TheUsageNamesEverySettingTheKeysAndTheManual) {
   const std::string usage = RunWith({"--help"}).output;
   std::ifstream source(std::string(ARMSIM_SOURCE_DIR) + "/platform/session/settings.cpp");

@@ -324,6 +324,41 @@ TEST(UnwritablePath, AFileThatWasThereStaysWhenItCannotBeWritten) {
 }
 
 // ---------------------------------------------------------------------------
+// A screen that cannot be opened
+
+// armsim cannot run: nothing of an earlier session's recordings is touched,
+// and nothing is left that would stop the next session.
+TEST(NoScreen, LeavesTheFilesOfAnEarlierSessionAsTheyWere) {
+  const char* screens[] = {"window", "terminal"};  // no display is named; standard input is a pipe
+  for (const char* screen : screens) {
+    SCOPED_TRACE(screen);
+    const std::string folder = MakeTempFolder();
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"ARMSIM_RECORD", "earlier.gif"}, {"ARMSIM_RECORD_KEYS", "earlier.keys"}};
+    std::vector<std::pair<std::string, std::string>> settings = files;
+    settings.emplace_back("ARMSIM_VIDEO", "headless");
+    ASSERT_EQ(RunArmsim(settings, kRight + kEscape, folder).status, 0);
+    const std::string gif = ReadFile(folder + "/earlier.gif");
+    const std::string keys = ReadFile(folder + "/earlier.keys");
+
+    settings = files;
+    settings.emplace_back("ARMSIM_VIDEO", screen);
+    const RunResult earlierFiles = RunArmsim(settings, kRight + kEscape, folder);
+    EXPECT_EQ(earlierFiles.status, 1) << earlierFiles.errors;
+    EXPECT_EQ(Lines(earlierFiles.errors), 1) << earlierFiles.errors;
+    EXPECT_TRUE(ReadFile(folder + "/earlier.gif") == gif) << "the earlier GIF was changed";
+    EXPECT_EQ(ReadFile(folder + "/earlier.keys"), keys);
+
+    const RunResult freshFolder = RunArmsim({{"ARMSIM_VIDEO", screen}, {"ARMSIM_RECORD", "rec"}}, kEscape, folder);
+    EXPECT_EQ(freshFolder.status, 1) << freshFolder.errors;
+    EXPECT_FALSE(fs::exists(folder + "/rec/frames.tsv"));
+    const RunResult next = RunArmsim({{"ARMSIM_VIDEO", "headless"}, {"ARMSIM_RECORD", "rec"}}, kEscape, folder);
+    EXPECT_EQ(next.status, 0) << next.errors;
+    fs::remove_all(folder);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Closed standard streams
 
 TEST(ClosedStream, ClosedInputEndsTheSessionLikeEscape) {

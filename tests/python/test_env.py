@@ -152,6 +152,10 @@ def test_a_vector_of_environments_steps_as_each_environment_alone():
     observations, _ = vector.reset(seed=seed)
     for i, env in enumerate(singles):
         assert np.array_equal(observations[i], env.reset(seed=seed + i)[0])
+    # Reset without a seed: each from where its stream stands.
+    observations, _ = vector.reset()
+    for i, env in enumerate(singles):
+        assert np.array_equal(observations[i], env.reset()[0])
     actions = np.random.default_rng(8).integers(0, 6, (80, n))
     ended = [False] * n
     for step in actions:

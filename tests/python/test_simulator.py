@@ -285,3 +285,20 @@ def test_key_names_are_the_session_files():
             sim.press(name)
     written = [line.split("  # ")[1] for line in sim.session_file().splitlines() if line[0].isdigit() and "#" in line]
     assert written == [name for name in armsim.KEY_NAMES if name != "Escape"]
+
+
+@pytest.mark.parametrize("convenience, keys", [
+    (lambda s: s.select(2), ["2"]),
+    (lambda s: s.right(3), ["ArrowRight"] * 3),
+    (lambda s: s.left(2, joint=1), ["1", "ArrowLeft", "ArrowLeft"]),
+    (lambda s: s.right(0, joint=3), ["3"]),
+    (lambda s: s.toggle_clamp(), ["Space"]),
+])
+def test_the_conveniences_are_their_keys(convenience, keys):
+    for interval in (100, 0, 37):
+        by_name, typed = armsim.Simulator(interval=interval), armsim.Simulator(interval=interval)
+        convenience(by_name)
+        typed.press(*keys)
+        assert by_name.keys == typed.keys
+        assert by_name.keys[-1][0] == interval * len(keys)
+        assert by_name.globals() == typed.globals() and by_name.selected == typed.selected

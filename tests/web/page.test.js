@@ -228,7 +228,7 @@ describe('the picture', () => {
       const [r, g, b] = picture.getContext('2d').getImageData(x, y, 1, 1).data;
       return { width: picture.width, height: picture.height, shown: [shown.width, shown.height], stage: [stage.width, stage.height], rgb: [r, g, b] };
     });
-    assert.equal(box.height, Math.round(box.stage[1] * 2), 'as high as the stage, in device pixels');
+    assert.equal(box.height, Math.floor(box.stage[1] * 2), 'as high as the stage, in whole device pixels');
     assert.equal(box.width, Math.floor((box.height * 4) / 3));
     assert.deepEqual(box.shown, [box.width / 2, box.height / 2]);
     assert.ok(box.shown[0] < box.stage[0], 'bars beside it');

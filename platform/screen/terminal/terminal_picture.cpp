@@ -42,36 +42,6 @@ const Changes kUnchanged = [] {
 
 int RoundedQuotient(long dividend, long divisor) { return static_cast<int>((2 * dividend + divisor) / (2 * divisor)); }
 
-bool Has(const ChafaTermInfo* info, ChafaTermSeq seq) { return chafa_term_info_have_seq(info, seq) != 0; }
-
-// The best image protocol that the terminal's description names: kitty,
-// then sixel, then iTerm2; symbols where it names none.
-PictureKind DescribedKind(const ChafaTermInfo* info) {
-  if (Has(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) return PictureKind::kKitty;
-  if (Has(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return PictureKind::kSixel;
-  if (Has(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) return PictureKind::kIterm;
-  return PictureKind::kSymbols;
-}
-
-// The colours that the description has sequences for. A canvas made for
-// more colours than those prints without any (tmux's description, without
-// COLORTERM, has 256 colours and no true colour).
-PictureColours DescribedColours(const ChafaTermInfo* info) {
-  if (Has(info, CHAFA_TERM_SEQ_SET_COLOR_FG_DIRECT) && Has(info, CHAFA_TERM_SEQ_SET_COLOR_BG_DIRECT)) {
-    return PictureColours::kTrueColour;
-  }
-  if (Has(info, CHAFA_TERM_SEQ_SET_COLOR_FG_256) && Has(info, CHAFA_TERM_SEQ_SET_COLOR_BG_256)) {
-    return PictureColours::k240;
-  }
-  if (Has(info, CHAFA_TERM_SEQ_SET_COLOR_FG_16) && Has(info, CHAFA_TERM_SEQ_SET_COLOR_BG_16)) {
-    return PictureColours::k16;
-  }
-  if (Has(info, CHAFA_TERM_SEQ_SET_COLOR_FG_8) && Has(info, CHAFA_TERM_SEQ_SET_COLOR_BG_8)) {
-    return PictureColours::k8;
-  }
-  return PictureColours::kForegroundOnly;
-}
-
 ChafaCanvasMode CanvasMode(PictureColours colours) {
   switch (colours) {
     case PictureColours::kTrueColour: return CHAFA_CANVAS_MODE_TRUECOLOR;
@@ -83,61 +53,6 @@ ChafaCanvasMode CanvasMode(PictureColours colours) {
     case PictureColours::kForegroundOnly: return CHAFA_CANVAS_MODE_FGBG;
   }
   return CHAFA_CANVAS_MODE_TRUECOLOR;
-}
-
-PictureKind ForcedKind(TerminalMode mode, PictureKind described) {
-  switch (mode) {
-    case TerminalMode::kKitty: return PictureKind::kKitty;
-    case TerminalMode::kSixel: return PictureKind::kSixel;
-    case TerminalMode::kIterm: return PictureKind::kIterm;
-    case TerminalMode::kSymbols: return PictureKind::kSymbols;
-    case TerminalMode::kAuto: break;
-  }
-  return described;
-}
-
-// The value of `name` in the environment; nullptr where it has none.
-const char* Lookup(char** environment, std::string_view name) {
-  for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text = *entry;
-    if (text.size() > name.size() && text.substr(0, name.size()) == name && text[name.size()] == '=') {
-      return *entry + name.size() + 1;
-    }
-  }
-  return nullptr;
-}
-
-bool StartsWith(const char* text, std::string_view start) {
-  return text != nullptr && std::string_view(text).substr(0, start.size()) == start;
-}
-
-// Whether TERM names the Linux console, whose fonts have few of Unicode's
-// block elements.
-bool OnTheConsole(char** environment) { return StartsWith(Lookup(environment, "TERM"), "linux"); }
-
-// Whether the locale's characters are UTF-8, as its name says: the first of
-// LC_ALL, LC_CTYPE and LANG that is set, as the C library takes them.
-bool Utf8Locale(char** environment) {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = Lookup(environment, name);
-    if (value == nullptr || *value == '\0') continue;
-    std::string folded;
-    for (const char* c = value; *c != '\0'; ++c) {
-      if (*c != '-' && *c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    }
-    return folded.find("utf8") != std::string::npos;
-  }
-  return false;
-}
-
-// The terminal multiplexer that armsim runs inside, which passes no kitty
-// or iTerm2 images on, and sixel only where it says so; nullptr for none.
-const char* Multiplexer(char** environment) {
-  const char* term = Lookup(environment, "TERM");
-  const char* tmux = Lookup(environment, "TMUX");
-  if ((tmux != nullptr && *tmux != '\0') || StartsWith(term, "tmux")) return "tmux";
-  if (StartsWith(term, "screen")) return "screen";
-  return nullptr;
 }
 
 // The words of the caption as ASCII: the few other characters it has as
@@ -223,39 +138,13 @@ PictureCells FitPicture(const TerminalSize& size, bool keepLastRow, PixelSize mo
   return cells;
 }
 
-TerminalPicture::TerminalPicture(TerminalMode mode, char** environment) : mode_(mode) {
-  info_ = chafa_term_db_detect(chafa_term_db_get_default(), environment);
-  colours_ = DescribedColours(info_);
-  kind_ = ForcedKind(mode, DescribedKind(info_));
-  multiplexer_ = Multiplexer(environment);
-  if (multiplexer_ != nullptr && (kind_ == PictureKind::kKitty || kind_ == PictureKind::kIterm)) {
-    if (mode_ != TerminalMode::kAuto) {
-      Warn(std::string("ARMSIM_TERMINAL=") + (kind_ == PictureKind::kKitty ? "kitty" : "iterm") + ": " +
-           multiplexer_ + " passes no such images on; the picture is drawn with symbols");
-    }
-    kind_ = PictureKind::kSymbols;
-  }
-  consoleFont_ = OnTheConsole(environment);
-  utf8_ = Utf8Locale(environment);
+TerminalPicture::TerminalPicture(const TerminalTraits& traits, char** environment)
+    : traits_(traits), info_(chafa_term_db_detect(chafa_term_db_get_default(), environment)) {
   Fit(TerminalSize{});
 }
 
-bool TerminalPicture::WantsAnswers() const {
-  return kind_ == PictureKind::kSixel || (mode_ == TerminalMode::kAuto && kind_ == PictureKind::kSymbols);
-}
-
-void TerminalPicture::TakeAnswers(const TerminalKeys::Answers& answers) {
-  const bool sixel = answers.attributes && answers.sixel;
-  if (sixel && mode_ == TerminalMode::kAuto && kind_ == PictureKind::kSymbols) kind_ = PictureKind::kSixel;
-  if (kind_ == PictureKind::kSixel && multiplexer_ != nullptr && !sixel) {
-    if (mode_ != TerminalMode::kAuto) {
-      Warn(std::string("ARMSIM_TERMINAL=sixel: ") + multiplexer_ +
-           " says it shows no sixel images; the picture is drawn with symbols");
-    }
-    kind_ = PictureKind::kSymbols;
-  }
-  mostPixels_ = {answers.sixelWidth, answers.sixelHeight};
-}
+TerminalPicture::TerminalPicture(TerminalMode mode, char** environment)
+    : TerminalPicture(DetectTerminal(mode, environment, nullptr), environment) {}
 
 TerminalPicture::~TerminalPicture() {
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
@@ -264,7 +153,9 @@ TerminalPicture::~TerminalPicture() {
 
 void TerminalPicture::Fit(const TerminalSize& size) {
   size_ = size;
-  cells_ = FitPicture(size, kind_ != PictureKind::kSymbols, kind_ == PictureKind::kSixel ? mostPixels_ : PixelSize{});
+  // The bottom row is the caption's: after an image the terminal moves the
+  // cursor below it, which there would scroll, and the keys are seen.
+  cells_ = FitPicture(size, true, traits_.kind == PictureKind::kSixel ? traits_.mostPixels : PixelSize{});
   MakeCanvas();
   whole_ = true;
   rows_.clear();
@@ -276,14 +167,14 @@ void TerminalPicture::MakeCanvas() {
   canvasSymbols_.clear();
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
   canvas_ = nullptr;
-  if (kind_ != PictureKind::kSymbols) return;
+  if (traits_.kind != PictureKind::kSymbols) return;
   // The symbols are chosen here (ChooseSymbols) and set cell by cell; the
   // canvas turns them into the terminal's sequences and colours.
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, cells_.columns, cells_.rows);
   chafa_canvas_config_set_cell_geometry(config, cells_.cellWidth, cells_.cellHeight);
   chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-  chafa_canvas_config_set_canvas_mode(config, CanvasMode(colours_));
+  chafa_canvas_config_set_canvas_mode(config, CanvasMode(traits_.colours));
   // The symbols that libchafa may choose itself, for the one pixel below.
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
   chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
@@ -305,7 +196,7 @@ void TerminalPicture::Draw(const Page& page, const Palette& palette, const Chang
   palette_ = palette;
   if (!differs && canvasFilled_ && !whole_) return;
   if (differs) canvasFilled_ = false;
-  if (!canvasFilled_ && kind_ == PictureKind::kSymbols) {
+  if (!canvasFilled_ && traits_.kind == PictureKind::kSymbols) {
     // The cells of the page before are chosen again only where it changed.
     ChooseSymbols(page, differs && !all && symbolsChosen_ ? &changed : nullptr, cells_.columns, cells_.rows,
                   Symbols(), symbols_);
@@ -327,7 +218,7 @@ void TerminalPicture::Draw(const Page& page, const Palette& palette, const Chang
   }
   canvasFilled_ = true;
   if (whole_) out += kClear;
-  if (kind_ == PictureKind::kSymbols) {
+  if (traits_.kind == PictureKind::kSymbols) {
     DrawSymbols(out);
   } else {
     DrawImage(out);
@@ -346,7 +237,7 @@ void TerminalPicture::Redraw(std::string& out) {
 }
 
 void TerminalPicture::SetCaption(const std::string& text, std::string& out) {
-  caption_ = utf8_ ? text : Ascii(text);
+  caption_ = traits_.utf8 ? text : Ascii(text);
   if (!whole_) DrawCaption(out);
 }
 
@@ -359,7 +250,7 @@ void TerminalPicture::DrawCaption(std::string& out) const {
   out += kResetAttributes;
   out += kEraseLine;
   // Too wide: as many of its parts as fit, else what fits of the first.
-  const std::string_view separator = utf8_ ? " \u00B7 " : " | ";
+  const std::string_view separator = traits_.utf8 ? " \u00B7 " : " | ";
   const int width = size_.columns - 1;
   int count = 0;
   std::string_view shown = FirstColumns(caption_, width, count);
@@ -377,12 +268,12 @@ void TerminalPicture::DrawCaption(std::string& out) const {
 }
 
 SymbolSet TerminalPicture::Symbols() const {
-  if (!utf8_) return SymbolSet::kAscii;
-  return consoleFont_ ? SymbolSet::kHalves : SymbolSet::kBlocks;
+  if (!traits_.utf8) return SymbolSet::kAscii;
+  return traits_.consoleFont ? SymbolSet::kHalves : SymbolSet::kBlocks;
 }
 
 void TerminalPicture::DrawImage(std::string& out) {
-  if (kind_ == PictureKind::kSixel) {
+  if (traits_.kind == PictureKind::kSixel) {
     MoveTo(cells_.row, cells_.column, out);
     AppendSixel(*page_, palette_, cells_.columns * cells_.cellWidth, cells_.rows * cells_.cellHeight, out);
     return;
@@ -402,7 +293,7 @@ void TerminalPicture::DrawImage(std::string& out) {
   gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
   const std::string_view data(base64);
   char head[128];
-  if (kind_ == PictureKind::kKitty) {
+  if (traits_.kind == PictureKind::kKitty) {
     // The new picture in place of the old, the cursor left where it is.
     out += kKittyDeleteAll;
     for (size_t start = 0; start < data.size() || start == 0; start += kKittyChunk) {
@@ -453,6 +344,6 @@ void TerminalPicture::DrawSymbols(std::string& out) {
   rows_ = std::move(rows);
 }
 
-std::string_view TerminalPicture::Erase() const { return kind_ == PictureKind::kKitty ? kKittyDeleteAll : ""; }
+std::string_view TerminalPicture::Erase() const { return traits_.kind == PictureKind::kKitty ? kKittyDeleteAll : ""; }
 
 }  // namespace platform

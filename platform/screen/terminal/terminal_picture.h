@@ -3,10 +3,9 @@
 // that draw it in the best way the terminal has (kitty graphics, sixel,
 // iTerm2 images, else Unicode block symbols in as many colours as the
 // terminal shows, printed by libchafa; ASCII where the locale is not UTF-8),
-// and one line of words under it where a row is free. It knows the terminal
-// from its description (TERM, COLORTERM and the like, through chafa's
-// terminal database), the locale, its size, and what the terminal answered
-// when asked (TerminalKeys::Answers); it reads and writes no device.
+// and one line of words under it, in the bottom row, which the picture
+// leaves to it. It knows the terminal as DetectTerminal says what it shows,
+// and its size; it reads and writes no device.
 
 #include <array>
 #include <memory>
@@ -17,27 +16,13 @@
 #include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 #include "platform/screen/terminal/terminal.h"
-#include "platform/screen/terminal/terminal_keys.h"
+#include "platform/screen/terminal/terminal_detect.h"
 #include "platform/screen/terminal/terminal_symbols.h"
 
 struct ChafaCanvas;
 struct ChafaTermInfo;
 
 namespace platform {
-
-// What the picture is drawn with.
-enum class PictureKind { kKitty, kSixel, kIterm, kSymbols };
-
-// The colours of symbols: what the terminal's description says it shows.
-enum class PictureColours { kTrueColour, k240, k16, k8, kForegroundOnly };
-
-// A terminal's size, as TIOCGWINSZ has it; pixels 0 where not reported.
-struct TerminalSize {
-  int columns = 80;
-  int rows = 24;
-  int widthPixels = 0;
-  int heightPixels = 0;
-};
 
 // Where the picture lies: its top-left cell (from 0) and its size in cells,
 // each cell cellWidth x cellHeight pixels.
@@ -57,37 +42,28 @@ struct PictureCells {
 // cursor below them (at the bottom it would scroll). Where `mostPixels`
 // has a width and height, the picture takes no more pixels than that (the
 // largest image the terminal draws).
-struct PixelSize {
-  int width = 0;
-  int height = 0;
-};
 PictureCells FitPicture(const TerminalSize& size, bool keepLastRow, PixelSize mostPixels = {});
 
 class TerminalPicture {
  public:
-  // `mode` as ARMSIM_TERMINAL asks; `environment` (NAME=VALUE entries, as
-  // environ) describes the terminal.
+  // A picture for a terminal that shows what `traits` says; `environment`
+  // (NAME=VALUE entries, as environ) names the sequences it takes.
+  TerminalPicture(const TerminalTraits& traits, char** environment);
+  // As the terminal's description alone says (DetectTerminal, not asked).
   TerminalPicture(TerminalMode mode, char** environment);
   ~TerminalPicture();
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
-  PictureKind kind() const { return kind_; }
-  PictureColours colours() const { return colours_; }
+  PictureKind kind() const { return traits_.kind; }
+  PictureColours colours() const { return traits_.colours; }
   const PictureCells& cells() const { return cells_; }
   // Whether the locale has UTF-8; else everything is written in ASCII.
-  bool utf8() const { return utf8_; }
+  bool utf8() const { return traits_.utf8; }
 
-  // Whether the terminal is to be asked what it is, and TakeAnswers told
-  // what it said: where sixel images are to be drawn, for the largest it
-  // draws, and where its description names no image protocol, for whether
-  // it has sixel after all.
-  bool WantsAnswers() const;
-  // What the terminal answered (nothing, where `attributes` is false): the
-  // kind may change, and the next Fit keeps the picture within the largest
-  // image. Where a terminal multiplexer (tmux, screen) says it shows no
-  // sixel, symbols are drawn instead.
-  void TakeAnswers(const TerminalKeys::Answers& answers);
+  // What the terminal shows from now on (its answers said more): the next
+  // Fit draws it so.
+  void Use(const TerminalTraits& traits) { traits_ = traits; }
 
   // Sizes the picture for a terminal of `size`. The next Draw clears the
   // terminal and draws the picture whole.
@@ -124,14 +100,8 @@ class TerminalPicture {
   void DrawCaption(std::string& out) const;
   SymbolSet Symbols() const;
 
-  TerminalMode mode_;
-  PictureKind kind_ = PictureKind::kSymbols;
-  const char* multiplexer_ = nullptr;  // "tmux" or "screen" where inside one
-  bool utf8_ = true;
-  PixelSize mostPixels_;  // the largest sixel image; 0 x 0 where not told
-  PictureColours colours_ = PictureColours::kTrueColour;
-  bool consoleFont_ = false;  // the Linux console: only the blocks its fonts have
-  ChafaTermInfo* info_ = nullptr;
+  TerminalTraits traits_;
+  ChafaTermInfo* info_ = nullptr;  // the sequences the terminal takes
   ChafaCanvas* canvas_ = nullptr;
   TerminalSize size_;
   PictureCells cells_;

@@ -90,7 +90,7 @@ TEST(TerminalPicture, FitsWithinTheLargestImageTheTerminalDraws) {
 }
 
 // ---------------------------------------------------------------------------
-// What the terminal's description gives
+// Pictures for a terminal's description
 
 // An environment of NAME=VALUE entries, as environ is.
 class Environment {
@@ -105,77 +105,6 @@ class Environment {
   std::vector<std::string> entries_;
   std::vector<char*> pointers_;
 };
-
-struct DescriptionCase {
-  std::vector<std::string> environment;
-  TerminalMode mode;
-  PictureKind kind;
-  PictureColours colours;
-};
-
-TEST(TerminalPicture, TakesTheBestKindTheDescriptionNamesOrTheOneAskedFor) {
-  const DescriptionCase cases[] = {
-      {{"TERM=xterm-256color"}, TerminalMode::kAuto, PictureKind::kSymbols, PictureColours::kTrueColour},
-      {{"TERM=tmux-256color"}, TerminalMode::kAuto, PictureKind::kSymbols, PictureColours::k240},
-      {{"TERM=tmux-256color", "COLORTERM=truecolor"}, TerminalMode::kAuto, PictureKind::kSymbols,
-       PictureColours::kTrueColour},
-      {{"TERM=linux"}, TerminalMode::kAuto, PictureKind::kSymbols, PictureColours::k16},
-      {{"TERM=xterm-kitty"}, TerminalMode::kAuto, PictureKind::kKitty, PictureColours::kTrueColour},
-      {{"TERM=foot"}, TerminalMode::kAuto, PictureKind::kSixel, PictureColours::k240},
-      {{"TERM=mlterm"}, TerminalMode::kAuto, PictureKind::kSixel, PictureColours::k240},
-      {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, TerminalMode::kAuto, PictureKind::kIterm,
-       PictureColours::kTrueColour},
-      // Asked for: taken whatever the description says.
-      {{"TERM=xterm-kitty"}, TerminalMode::kSymbols, PictureKind::kSymbols, PictureColours::kTrueColour},
-      {{"TERM=tmux-256color"}, TerminalMode::kSixel, PictureKind::kSixel, PictureColours::k240},
-      {{"TERM=xterm-256color"}, TerminalMode::kKitty, PictureKind::kKitty, PictureColours::kTrueColour},
-      {{"TERM=xterm-256color"}, TerminalMode::kIterm, PictureKind::kIterm, PictureColours::kTrueColour},
-  };
-  for (const DescriptionCase& c : cases) {
-    Environment environment(c.environment);
-    const TerminalPicture picture(c.mode, environment.get());
-    EXPECT_EQ(picture.kind(), c.kind) << c.environment[0];
-    EXPECT_EQ(picture.colours(), c.colours) << c.environment[0];
-  }
-}
-
-TEST(TerminalPicture, TheTerminalsAnswersSettleWhatTheDescriptionDoesNot) {
-  struct AnswerCase {
-    const char* name;
-    std::vector<std::string> environment;
-    TerminalMode mode;
-    bool asks;  // whether the terminal is asked at all
-    TerminalKeys::Answers answers;
-    PictureKind kind;
-  };
-  const TerminalKeys::Answers kNone;
-  const TerminalKeys::Answers kSixel = {true, true, 0, 0};
-  const TerminalKeys::Answers kNoSixel = {true, false, 0, 0};
-  const AnswerCase cases[] = {
-      {"xterm -ti vt340", {"TERM=xterm"}, TerminalMode::kAuto, true, kSixel, PictureKind::kSixel},
-      {"xterm", {"TERM=xterm"}, TerminalMode::kAuto, true, kNoSixel, PictureKind::kSymbols},
-      {"no answer", {"TERM=xterm"}, TerminalMode::kAuto, true, kNone, PictureKind::kSymbols},
-      {"kitty, by its description", {"TERM=xterm-kitty"}, TerminalMode::kAuto, false, kNone, PictureKind::kKitty},
-      {"foot, for its largest image", {"TERM=foot"}, TerminalMode::kAuto, true, kSixel, PictureKind::kSixel},
-      {"asked for: sixel whatever it says", {"TERM=xterm"}, TerminalMode::kSixel, true, kNone, PictureKind::kSixel},
-      {"asked for: symbols", {"TERM=xterm"}, TerminalMode::kSymbols, false, kSixel, PictureKind::kSymbols},
-      // tmux passes on sixel only where it says it has it.
-      {"tmux with sixel", {"TERM=tmux-256color", "TMUX=/tmp/s,1,0"}, TerminalMode::kSixel, true, kSixel,
-       PictureKind::kSixel},
-      {"tmux without", {"TERM=tmux-256color", "TMUX=/tmp/s,1,0"}, TerminalMode::kSixel, true, kNoSixel,
-       PictureKind::kSymbols},
-      {"screen, no answer", {"TERM=screen"}, TerminalMode::kSixel, true, kNone, PictureKind::kSymbols},
-      {"kitty in tmux", {"TERM=xterm-kitty", "TMUX=/tmp/s,1,0"}, TerminalMode::kAuto, true, kNoSixel,
-       PictureKind::kSymbols},
-  };
-  for (const AnswerCase& c : cases) {
-    Environment environment(c.environment);
-    TerminalPicture picture(c.mode, environment.get());
-    EXPECT_EQ(picture.WantsAnswers(), c.asks) << c.name;
-    if (picture.WantsAnswers()) picture.TakeAnswers(c.answers);
-    EXPECT_EQ(picture.kind(), c.kind) << c.name;
-  }
-}
 
 // ---------------------------------------------------------------------------
 // The sequences
@@ -246,9 +175,10 @@ TEST(TerminalPicture, SymbolsCarryTheColoursTheTerminalShows) {
     std::string out;
     Shown().Draw(picture, test, out);
     EXPECT_TRUE(std::regex_search(out, std::regex(c.lightBlue))) << out.substr(0, 400);
-    // Each row is placed, and drawn from reset attributes.
-    EXPECT_EQ(RowsMovedTo(out).size(), 25u);
-    EXPECT_EQ(Count(out, std::regex("H\x1b\\[0m")), 25);
+    // Each row is placed, and drawn from reset attributes: 24 rows, the
+    // bottom one left to the caption.
+    EXPECT_EQ(RowsMovedTo(out).size(), 24u);
+    EXPECT_EQ(Count(out, std::regex("H\x1b\\[0m")), 24);
   }
 }
 
@@ -261,24 +191,27 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
   std::string out;
   shown.Draw(picture, test, out);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u) << "the first frame clears the terminal";
-  EXPECT_EQ(RowsMovedTo(out).size(), 25u);
+  EXPECT_EQ(RowsMovedTo(out).size(), 24u) << "the bottom row is the caption's";
 
   out.clear();
   shown.Draw(picture, test, out);
   EXPECT_EQ(out, "") << "the same page again";
 
-  // A dark blue square in rows 100 to 139 of the page: terminal rows 8 to
-  // 10 of 25 (row r shows page rows 14 (r - 1) to 14 r - 1), and at most
-  // one more on either side that the smoothing reaches.
+  // A dark blue square in rows 100 to 139 of the page: terminal rows 7 to
+  // 10 of the picture's 24 (row r shows page rows 350 (r - 1) / 24 to
+  // 350 r / 24), and at most one more on either side that the smoothing
+  // reaches.
   for (int y = 100; y < 140; ++y) {
     for (int x = 300; x < 340; ++x) test.Set(x, y, 1);
   }
   out.clear();
   shown.Draw(picture, test, out);
   const std::vector<int> changed = RowsMovedTo(out);
-  for (const int row : {8, 9, 10}) EXPECT_NE(std::find(changed.begin(), changed.end(), row), changed.end()) << row;
+  for (const int row : {7, 8, 9, 10}) {
+    EXPECT_NE(std::find(changed.begin(), changed.end(), row), changed.end()) << row;
+  }
   for (const int row : changed) {
-    EXPECT_GE(row, 7);
+    EXPECT_GE(row, 6);
     EXPECT_LE(row, 11);
   }
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
@@ -287,7 +220,7 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
   test.palette[15] = test.palette[14];
   out.clear();
   shown.Draw(picture, test, out);
-  EXPECT_EQ(RowsMovedTo(out).size(), 25u);
+  EXPECT_EQ(RowsMovedTo(out).size(), 24u);
 
   // Refitted: cleared and drawn whole, at the new place.
   picture.Fit({120, 30, 0, 0});
@@ -295,8 +228,8 @@ TEST(TerminalPicture, DrawsOnlyTheRowsOfSymbolsThatChanged) {
   picture.Redraw(out);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
   const std::vector<int> rows = RowsMovedTo(out);
-  ASSERT_EQ(rows.size(), 30u);
-  EXPECT_EQ(out.substr(8, 7), "\x1b[1;21H") << "the first row at column 21";
+  ASSERT_EQ(rows.size(), 29u);
+  EXPECT_EQ(out.substr(8, 7), "\x1b[1;22H") << "the first row at column 22";
 }
 
 // The bytes of base64 text.
@@ -382,8 +315,8 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
 TEST(TerminalPicture, ASixelImageKeepsWithinTheLargestTheTerminalDraws) {
   Environment environment({"TERM=xterm"});
   const TestPage test;
-  TerminalPicture sixel(TerminalMode::kAuto, environment.get());
-  sixel.TakeAnswers({true, true, 1000, 920});
+  const TerminalKeys::Answers answers = {true, true, 1000, 920};
+  TerminalPicture sixel(platform::DetectTerminal(TerminalMode::kAuto, environment.get(), &answers), environment.get());
   // 12-point cells of 9 x 20 at 120 x 40: 1044 x 780 pixels without a limit.
   sixel.Fit({120, 40, 1080, 800});
   std::string out;
@@ -397,7 +330,9 @@ TEST(TerminalPicture, ASixelImageKeepsWithinTheLargestTheTerminalDraws) {
 // The text of `out` with the escape sequences taken out.
 std::string Text(const std::string& out) { return std::regex_replace(out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), ""); }
 
-TEST(TerminalPicture, TheCaptionGoesUnderThePictureWhereARowIsFree) {
+// The bottom row is the caption's, whatever the size: the picture leaves it
+// free, and keeps its 4:3 look above it.
+TEST(TerminalPicture, TheCaptionGoesInTheBottomRowUnderThePicture) {
   const std::string kCaption = "joint 3 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp \u00B7 Esc quit";
   struct CaptionCase {
     const char* name;
@@ -410,14 +345,17 @@ TEST(TerminalPicture, TheCaptionGoesUnderThePictureWhereARowIsFree) {
       // 50 x 40: the picture takes rows 11 to 29.
       {"a free row", {"LANG=C.UTF-8"}, {50, 40, 0, 0},
        "joint 3 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp", 30},
-      // 80 x 60: rows 16 to 45.
-      {"wide enough for all", {"LANG=C.UTF-8"}, {80, 60, 0, 0}, kCaption, 46},
-      {"no free row", {"LANG=C.UTF-8"}, {80, 25, 0, 0}, "", 0},
+      // 80 x 60: rows 15 to 44.
+      {"wide enough for all", {"LANG=C.UTF-8"}, {80, 60, 0, 0}, kCaption, 45},
+      // The picture takes rows 1 to 24, 64 columns wide.
+      {"80 x 25", {"LANG=C.UTF-8"}, {80, 25, 0, 0}, kCaption, 25},
+      {"80 x 24", {"LANG=C.UTF-8"}, {80, 24, 0, 0}, kCaption, 24},
       {"LC_ALL=C: ASCII", {"LC_ALL=C", "LANG=C.UTF-8"}, {80, 60, 0, 0},
-       "joint 3 | 1 2 3 select | <- -> turn | Space clamp | Esc quit", 46},
-      {"no locale: ASCII", {}, {80, 60, 0, 0}, "joint 3 | 1 2 3 select | <- -> turn | Space clamp | Esc quit", 46},
-      // 6 x 60: rows 30 and 31.
-      {"narrower than its first part: what fits", {"LANG=C.UTF-8"}, {6, 60, 0, 0}, "joint", 32},
+       "joint 3 | 1 2 3 select | <- -> turn | Space clamp | Esc quit", 45},
+      {"no locale: ASCII", {}, {80, 60, 0, 0}, "joint 3 | 1 2 3 select | <- -> turn | Space clamp | Esc quit", 45},
+      // 6 x 60: rows 29 and 30.
+      {"narrower than its first part: what fits", {"LANG=C.UTF-8"}, {6, 60, 0, 0}, "joint", 31},
+      {"one row: the picture alone", {"LANG=C.UTF-8"}, {80, 1, 0, 0}, "", 0},
   };
   const TestPage test;
   for (const CaptionCase& c : cases) {

@@ -473,7 +473,7 @@ TEST(Terminal, ShowsThePictureInColourCellsAndRefitsItWhenResized) {
 
     // The 4:3 picture where FitPicture puts it, the work area (page pixels
     // 145-636 by 23-273) in light blue but where the arm is.
-    const platform::PictureCells cells = platform::FitPicture({80, 25, 0, 0}, false);
+    const platform::PictureCells cells = platform::FitPicture({80, 25, 0, 0}, true);
     Screen screen;
     Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == Expected(cells); }, kScreenTimeout);
     EXPECT_EQ(Describe(DrawnBounds(screen)), Describe(Expected(cells)));
@@ -497,12 +497,12 @@ TEST(Terminal, ShowsThePictureInColourCellsAndRefitsItWhenResized) {
 
     // Wider and taller: the picture grows and stays centred.
     ASSERT_EQ(armsim.Tmux({"resize-window", "-t", "armsim", "-x", "120", "-y", "30"}).status, 0);
-    const Bounds wider = Expected(platform::FitPicture({120, 30, 0, 0}, false));
+    const Bounds wider = Expected(platform::FitPicture({120, 30, 0, 0}, true));
     Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == wider; }, kScreenTimeout);
     EXPECT_EQ(Describe(DrawnBounds(screen)), Describe(wider));
     // Narrow and tall: as wide as the pane.
     ASSERT_EQ(armsim.Tmux({"resize-window", "-t", "armsim", "-x", "50", "-y", "40"}).status, 0);
-    const Bounds taller = Expected(platform::FitPicture({50, 40, 0, 0}, false));
+    const Bounds taller = Expected(platform::FitPicture({50, 40, 0, 0}, true));
     Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == taller; }, kScreenTimeout);
     EXPECT_EQ(Describe(DrawnBounds(screen)), Describe(taller));
 
@@ -542,7 +542,7 @@ TEST(Terminal, KeyHintsUnderThePictureNameTheSelectedJoint) {
     ArmsimInTmux armsim({50, 40, c.settings});
     ASSERT_TRUE(armsim.started());
     ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
-    const Bounds picture = Expected(platform::FitPicture({50, 40, 0, 0}, false));
+    const Bounds picture = Expected(platform::FitPicture({50, 40, 0, 0}, true));
     ASSERT_EQ(picture.bottom, 28);
     Screen screen;
     EXPECT_TRUE(Eventually([&] { return RowText(screen = armsim.Capture(), 29) == c.start; }, kScreenTimeout))
@@ -562,6 +562,35 @@ TEST(Terminal, KeyHintsUnderThePictureNameTheSelectedJoint) {
   }
 }
 
+// At the common sizes the picture leaves the bottom row to the key hints,
+// and keeps its 4:3 look, whole, in the rows above.
+TEST(Terminal, TheKeyHintsAreSeenAtTheCommonSizes) {
+  const std::string hints =
+      "joint 3 \u00B7 1 2 3 select \u00B7 \u2190 \u2192 turn \u00B7 Space clamp \u00B7 Esc quit";
+  struct SizeCase {
+    int columns;
+    int rows;
+  };
+  for (const SizeCase& c : {SizeCase{80, 24}, SizeCase{120, 40}, SizeCase{160, 50}}) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    ArmsimInTmux armsim({c.columns, c.rows, {"ARMSIM_VIDEO=terminal"}});
+    ASSERT_TRUE(armsim.started());
+    ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
+    const Bounds picture = Expected(platform::FitPicture({c.columns, c.rows, 0, 0}, true));
+    EXPECT_EQ(picture.bottom, c.rows - 2);
+    // As tall as the rows above the hints allow.
+    EXPECT_EQ(picture.top, 0);
+    Screen screen;
+    const size_t last = static_cast<size_t>(c.rows - 1);
+    EXPECT_TRUE(Eventually([&] { return RowText(screen = armsim.Capture(), last) == hints; }, kScreenTimeout))
+        << RowText(screen, last);
+    EXPECT_TRUE(Eventually([&] { return DrawnBounds(screen = armsim.Capture()) == picture; }, kScreenTimeout))
+        << Describe(DrawnBounds(screen));
+    ASSERT_TRUE(armsim.SendKeys({"Escape"}));
+    EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
+  }
+}
+
 // While a session file plays, the line under the picture says so, and
 // until when no key is taken; once the keyboard takes over, the keys again.
 TEST(Terminal, WhileASessionPlaysTheHintLineSaysUntilWhenNoKeyIsTaken) {
@@ -571,7 +600,7 @@ TEST(Terminal, WhileASessionPlaysTheHintLineSaysUntilWhenNoKeyIsTaken) {
                                 "ARMSIM_PLAY_THEN=keyboard"}});
   ASSERT_TRUE(armsim.started());
   ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
-  const size_t row = static_cast<size_t>(Expected(platform::FitPicture({80, 40, 0, 0}, false)).bottom + 1);
+  const size_t row = static_cast<size_t>(Expected(platform::FitPicture({80, 40, 0, 0}, true)).bottom + 1);
   const std::regex playing(
       "joint 1 \u00B7 playing a session \u00B7 keys taken from [0-2][0-9]:[0-5][0-9]:[0-5][0-9] \u00B7 Esc quit");
   Screen screen;
@@ -738,7 +767,7 @@ TEST(Terminal, SuspendedItGivesTheTerminalBackAndContinuedTakesItAgain) {
     ASSERT_TRUE(armsim.SendKeys({"fg", "Enter"}));
     ASSERT_TRUE(Eventually([&] { return armsim.Mode() == "1 0"; }, kScreenTimeout)) << armsim.Mode();
     EXPECT_TRUE(Eventually([&] { return armsim.SettingsNow() == raw; }, kScreenTimeout));
-    const Bounds picture = Expected(platform::FitPicture({80, 25, 0, 0}, false));
+    const Bounds picture = Expected(platform::FitPicture({80, 25, 0, 0}, true));
     EXPECT_TRUE(Eventually([&] { return DrawnBounds(armsim.Capture()) == picture; }, kScreenTimeout))
         << "drawn again";
     // Keys are keys again: Right turns the joint, a frame more.
@@ -850,6 +879,24 @@ TEST(Terminal, WithoutATerminalItSaysSoInOneLine) {
       EXPECT_EQ(result.output.find(c.notNamed), std::string::npos) << result.output;
     }
   }
+}
+
+// The terminal is taken before the recordings begin: one refused then gives
+// it back as it was, with its one line.
+TEST(Terminal, ARecordingRefusedOnceTheTerminalIsTakenGivesItBack) {
+  const std::string folder = MakeTempFolder();
+  fs::create_directory(folder + "/rec");
+  WriteFile(folder + "/rec/frames.tsv", "");
+  ArmsimInTmux armsim({80, 25, {"ARMSIM_VIDEO=terminal", "ARMSIM_RECORD=" + folder + "/rec"}});
+  ASSERT_TRUE(armsim.started());
+  ASSERT_EQ(armsim.WaitForStatus(), 2) << armsim.Errors();
+  const std::string errors = armsim.Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("already holds a recording"), std::string::npos) << errors;
+  EXPECT_EQ(armsim.SettingsAfter(), armsim.SettingsBefore());
+  EXPECT_EQ(armsim.Mode(), "0 1") << "the main screen, the cursor shown";
+  EXPECT_EQ(ReadFile(folder + "/rec/frames.tsv"), "");
+  fs::remove_all(folder);
 }
 
 // Headless reads key codes from standard input, which a terminal cannot

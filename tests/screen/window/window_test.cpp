@@ -665,6 +665,21 @@ TEST_F(WindowTest, ARecordedSessionPlayedThenTheKeyboardHandsTheKeysOver) {
   }
 }
 
+// The window opens before the recordings begin: one refused then closes it,
+// with its one line and the status of a bad setting.
+TEST_F(WindowTest, ARecordingRefusedOnceTheWindowIsOpenEndsWithItsLine) {
+  const std::string folder = MakeTempFolder();
+  fs::create_directory(folder + "/rec");
+  WriteFile(folder + "/rec/frames.tsv", "");
+  armsim_ = std::make_unique<Armsim>(std::vector<std::string>{"ARMSIM_SCALE=1", "ARMSIM_RECORD=" + folder + "/rec"},
+                                     server_.display());
+  EXPECT_EQ(armsim_->Wait(), 2) << armsim_->Errors();
+  const std::string errors = armsim_->Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("already holds a recording"), std::string::npos) << errors;
+  fs::remove_all(folder);
+}
+
 // Every button of the mapping, the stick, and the buttons and axes that map
 // to nothing, which draw nothing. The last press (Back, as Escape) ends the
 // session; nothing of the gamepad may follow it, as the program is gone.
