@@ -14,8 +14,10 @@ import { describe, test } from 'node:test';
 import { AxeBuilder } from '@axe-core/playwright';
 
 import { entriesTaken, open, screenState, useSite } from './support/page.js';
+import { siteModule } from './support/site.js';
 
 const site = useSite();
+const { announceIntervalMs } = await siteModule('announce.js');
 
 const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 const desktop = { viewport: { width: 1280, height: 800 } };
@@ -143,11 +145,16 @@ describe('the accessibility tree', () => {
     await page.waitForFunction((n) => window.announcements.length > n, said.length);
     const before = (await announcements(page)).length;
     const repeats = 40;
+    const startedAt = Date.now();
     for (let i = 0; i < repeats; i++) await page.keyboard.down('ArrowLeft');
     await page.keyboard.up('ArrowLeft');
+    const heldMs = Date.now() - startedAt;
     said = await quiet(page);
+    // One at the first repeat, one an interval at most while it lasted, and
+    // the last state once it stopped.
     const held = said.slice(before);
-    assert.ok(held.length > 0 && held.length < repeats / 4, `${held.length} announcements for ${repeats} repeats: ${held}`);
+    const most = Math.min(repeats - 1, 2 + Math.floor(heldMs / announceIntervalMs));
+    assert.ok(held.length > 0 && held.length <= most, `${held.length} announcements for ${repeats} repeats in ${heldMs} ms: ${held}`);
     assert.equal(lastOf('joint 1 at'), 'joint 1 at -170 degrees');
 
     // The end, said.
