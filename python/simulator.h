@@ -95,13 +95,4 @@ GlobalValues PoseAt(const std::array<int16_t, 3>& joints, int16_t cstat);
 // std::runtime_error where the GIF cannot be made.
 std::string SessionGif(std::span<const SessionKey> keys, int64_t endMs);
 
-// The frame as a palette PNG, as armsim writes its screenshots.
-std::string FramePng(const platform::Page& page, const platform::Palette& palette);
-
-// The frame in RGB, three bytes a pixel: on the page's grid (640 x 350)...
-void FrameRgb(const platform::Page& page, const platform::Palette& palette, uint8_t* out);
-// ...and stretched to `width` x `height` as the window shows it.
-void FrameRgbStretched(const platform::Page& page, const platform::Palette& palette, int width, int height,
-                       uint8_t* out);
-
 }  // namespace pyarmsim
