@@ -118,12 +118,6 @@ function tell(...parts) {
 
 const announcer = new Announcer((text) => { spoken.textContent = text; });
 
-function kbd(text) {
-  const element = document.createElement('kbd');
-  element.textContent = text;
-  return element;
-}
-
 function stop(text) {
   controls.end();
   say(text);
