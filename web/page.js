@@ -13,12 +13,17 @@ import { Announcer } from './announce.js';
 import { repeats, watchPads } from './gamepad.js';
 import { decodeKey } from './keys.js';
 import { embeddingOf, Host } from './embed.js';
-import { fragmentOf, readFragment } from './link.js';
-import { encodePng } from './png.js';
 import { Program, recordGif } from './program.js';
 import { Holds } from './repeat.js';
 import { largestSession, padEntry } from './tables.js';
 import { TouchControls } from './touch.js';
+
+// What only a button or a link needs comes on first use, so that the first
+// frame waits for none of it: the share link's fragment (link.js) and the
+// PNG writer (png.js). The service worker keeps them for offline visits as
+// it keeps every file of the page.
+const linkModule = () => import('./link.js');
+const pngModule = () => import('./png.js');
 
 const width = 640;
 const height = 350;
@@ -112,12 +117,6 @@ function tell(...parts) {
 }
 
 const announcer = new Announcer((text) => { spoken.textContent = text; });
-
-function kbd(text) {
-  const element = document.createElement('kbd');
-  element.textContent = text;
-  return element;
-}
 
 function stop(text) {
   controls.end();
@@ -343,6 +342,7 @@ function download(bytes, type, extension) {
 }
 
 async function savePicture() {
+  const { encodePng } = await pngModule();
   const name = download(await encodePng(shownIndices, width, height, shownPalette), 'image/png', 'png');
   tell(`The picture on view is saved as ${name}.`);
 }
@@ -377,6 +377,7 @@ async function share() {
   if (!run) return;
   // A visitor of the link goes on from where it ends: not from the Escape
   // that ended the session.
+  const { fragmentOf } = await linkModule();
   const url = location.href.replace(/#.*$/, '') + await fragmentOf(run.sessionForLink());
   try {
     await navigator.clipboard.writeText(url);
@@ -481,7 +482,8 @@ async function openSession() {
 // The session of a link, read from the fragment `hash`; `starting`: no run
 // is on view yet, and one starts as usual where the link cannot be played.
 async function playLink(hash, starting) {
-  const link = await readFragment(hash);
+  // No fragment, no link to read: the page starts without link.js.
+  const link = hash === '' || hash === '#' ? null : await (await linkModule()).readFragment(hash);
   const refused = async (reason, run) => {
     if (starting) await begin(run ?? await Program.load(onPage));
     tell(`The link holds no session that armsim can play (${reason}), so ${starting ? 'armsim starts as usual' : goesOn()}.`);
