@@ -42,6 +42,18 @@ packages_of() {
   done
 }
 
+# Runs a command with what it prints held back, and shown only where it
+# fails: the installers and CMake's configuring say a great deal when all
+# goes well.
+quietly() {
+  local log status=0
+  log="$(mktemp)"
+  "$@" > "$log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || cat "$log" >&2
+  rm -f "$log"
+  return "$status"
+}
+
 # Installs those of the named packages that are missing, through apt-get.
 install_packages() {
   local missing=() package
@@ -53,8 +65,8 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  quietly "${sudo[@]}" apt-get update
+  quietly "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 # Installs the packages of the named groups that are missing.
@@ -77,10 +89,11 @@ stage() {
 }
 
 # Configures and builds a preset; further arguments go to the build.
+# Configuring says only its warnings and errors.
 build() {
   local preset="$1"
   shift
-  cmake --preset "$preset"
+  cmake --preset "$preset" --log-level=WARNING
   cmake --build --preset "$preset" -j "$jobs" "$@"
 }
 
@@ -145,7 +158,7 @@ case "${1:-}" in
     build default
     ctest --preset default -j "$jobs"
     stage "the browser version in Chromium (build-web/, tests/web/)"
-    npm ci --no-audit --no-fund
+    npm ci --no-audit --no-fund --loglevel=error
     build web
     ctest --preset web
     stage "the tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"

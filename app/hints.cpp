@@ -138,6 +138,8 @@ int PadCodes(PadButton button, uint8_t codes[2]) {
 
 }  // namespace
 
+int16_t SelectedJoint() { return selected; }
+
 void DescribePose() {
   poseShown = true;
   Describe();

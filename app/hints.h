@@ -18,3 +18,6 @@ void StartHints(int16_t arm);
 // Called before every page shown, from the first on, and whenever the
 // selection changes; the words change only where the pose has.
 void DescribePose();
+
+// The joint selected, as the event loop has read the keys so far.
+int16_t SelectedJoint();

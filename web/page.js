@@ -12,12 +12,18 @@
 import { Announcer } from './announce.js';
 import { repeats, watchPads } from './gamepad.js';
 import { decodeKey } from './keys.js';
-import { fragmentOf, readFragment } from './link.js';
-import { encodePng } from './png.js';
+import { embeddingOf, Host } from './embed.js';
 import { Program, recordGif } from './program.js';
 import { Holds } from './repeat.js';
 import { largestSession, padEntry } from './tables.js';
 import { TouchControls } from './touch.js';
+
+// What only a button or a link needs comes on first use, so that the first
+// frame waits for none of it: the share link's fragment (link.js) and the
+// PNG writer (png.js). The service worker keeps them for offline visits as
+// it keeps every file of the page.
+const linkModule = () => import('./link.js');
+const pngModule = () => import('./png.js');
 
 const width = 640;
 const height = 350;
@@ -62,7 +68,21 @@ function push(entries) {
   if (notice) say(lastCaption);
 }
 
-const controls = new TouchControls(push);
+// Inside another page (embed.js): what the embedding chose, and its host.
+// The visitor's keys, taps and gamepads go to the program only once the
+// visitor has clicked or tapped the frame, and never where the session only
+// plays.
+const embedding = embeddingOf(location.search);
+let host = null;
+let engaged = embedding === null;
+
+function visitorMayType() {
+  return engaged && (embedding === null || embedding.thenKeyboard);
+}
+
+const controls = new TouchControls((codes) => {
+  if (visitorMayType()) push(codes);
+});
 const padHolds = new Holds();
 
 // #message holds the program's words, or for a while a notice of the page's
@@ -98,15 +118,10 @@ function tell(...parts) {
 
 const announcer = new Announcer((text) => { spoken.textContent = text; });
 
-function kbd(text) {
-  const element = document.createElement('kbd');
-  element.textContent = text;
-  return element;
-}
-
 function stop(text) {
   controls.end();
   say(text);
+  announcer.event(text);
   document.body.className = 'stopped';
   removeEventListener('keydown', onKeyDown, true);
 }
@@ -189,7 +204,10 @@ function show(run, rgba, indices, palette, frame) {
   screenContext.putImageData(new ImageData(rgba, width, height), 0, 0);
   shownIndices.set(indices);
   shownPalette.set(palette);
-  if (frame > 0) screen.dataset.frames = String(frame);
+  if (frame > 0) {
+    screen.dataset.frames = String(frame);
+    host?.tell({ armsim: 'frame', frame });
+  }
   queuePicture();
 }
 
@@ -219,6 +237,7 @@ let playing = null;
 
 function played(run) {
   run.played = true;
+  if (run === program) host?.tell({ armsim: 'played' });
   if (run !== program || playing === null) return;
   const { source } = playing;
   playing = null;
@@ -237,6 +256,9 @@ function ended(run) {
   restartButton.hidden = false;
   say('armsim has ended: ', restartButton.textContent, ' starts it afresh, ', openButton.textContent, ' plays a session file.');
   announcer.event(message.textContent);
+  host?.tell({ armsim: 'ended' });
+  // The embedding's loop: the session again, after a while on its last frame.
+  if (embedding?.loop) setTimeout(() => { if (program === run) playLink(location.hash, false).catch(failed); }, loopPauseMs);
 }
 
 // A run that fails to load is the caller's to tell of; one on view that
@@ -259,7 +281,7 @@ function keysForTheProgram() {
 function onKeyDown(event) {
   // The help has the keys while it is open: Escape closes it. Once the
   // program has ended, the keys are the browser's again.
-  if (help.open || !program || program.ended || !keysForTheProgram()) return;
+  if (help.open || !program || program.ended || !keysForTheProgram() || !visitorMayType()) return;
   if (event.key === 'Tab') return;
   // Escape folds the menu first, as it closes the help.
   if (event.key === 'Escape' && actions.classList.contains('open')) {
@@ -292,7 +314,7 @@ function onPad({ pad, button, down }) {
     padHolds.release(id);
     return;
   }
-  if (!document.hasFocus() || help.open) return;
+  if (!document.hasFocus() || help.open || !visitorMayType()) return;
   controls.stepAside();
   padHolds.press(id, () => push([padEntry + button]), repeats(button));
 }
@@ -320,6 +342,7 @@ function download(bytes, type, extension) {
 }
 
 async function savePicture() {
+  const { encodePng } = await pngModule();
   const name = download(await encodePng(shownIndices, width, height, shownPalette), 'image/png', 'png');
   tell(`The picture on view is saved as ${name}.`);
 }
@@ -354,6 +377,7 @@ async function share() {
   if (!run) return;
   // A visitor of the link goes on from where it ends: not from the Escape
   // that ended the session.
+  const { fragmentOf } = await linkModule();
   const url = location.href.replace(/#.*$/, '') + await fragmentOf(run.sessionForLink());
   try {
     await navigator.clipboard.writeText(url);
@@ -418,12 +442,16 @@ async function play(bytes, source, refused) {
     await refused(reason, run);
     return;
   }
-  await begin(run, { play: bytes, speed: 1, thenKeyboard: true });
+  // A link in an embedding plays as the embedding says; else at its pace,
+  // then the keys are the visitor's.
+  const { speed, thenKeyboard } = embedding ?? { speed: 1, thenKeyboard: true };
+  await begin(run, { play: bytes, speed, thenKeyboard });
+  const then = thenKeyboard ? '; the keys are yours' : '';
   // A session with no time to it may have played before main first waited.
   if (run.played) {
-    tell(`${capitalised(source)} has played; the keys are yours.`);
+    tell(`${capitalised(source)} has played${then}.`);
   } else {
-    tell(`Playing ${source} at its pace; then the keys are yours.`);
+    tell(`Playing ${source}${speed > 0 ? ' at its pace' : ''}${thenKeyboard ? '; then the keys are yours' : ''}.`);
     playing = { source };
   }
 }
@@ -454,7 +482,8 @@ async function openSession() {
 // The session of a link, read from the fragment `hash`; `starting`: no run
 // is on view yet, and one starts as usual where the link cannot be played.
 async function playLink(hash, starting) {
-  const link = await readFragment(hash);
+  // No fragment, no link to read: the page starts without link.js.
+  const link = hash === '' || hash === '#' ? null : await (await linkModule()).readFragment(hash);
   const refused = async (reason, run) => {
     if (starting) await begin(run ?? await Program.load(onPage));
     tell(`The link holds no session that armsim can play (${reason}), so ${starting ? 'armsim starts as usual' : goesOn()}.`);
@@ -574,6 +603,24 @@ function keepForOffline() {
   });
 }
 
+// How long a looped session's last frame stays before it plays again.
+const loopPauseMs = 2000;
+
+// The page inside another: the bar and the controls as the embedding chose,
+// the visitor's input taken from the first click or tap on, and the
+// messages of the hosts it names.
+function embed() {
+  document.body.classList.add('embedded');
+  if (!embedding.bar) document.body.classList.add('no-bar');
+  if (!embedding.controls) controls.turnOff();
+  for (const problem of embedding.problems) console.warn(`armsim's embedding: ${problem}; the default is taken`);
+  addEventListener('pointerdown', () => { engaged = true; }, true);
+  host = new Host(embedding.hosts, (message) => {
+    if (message.keys) push(message.keys);
+    if (message.pose && program) host.tell({ armsim: 'pose', pose: program.pose() });
+  });
+}
+
 async function start() {
   const bench = new URLSearchParams(location.search).has('bench');
   if (bench) {
@@ -598,6 +645,7 @@ async function start() {
   });
   watchHelp();
   watchMenu();
+  if (embedding) embed();
   await playLink(location.hash, true);
   watchButtons();
   keepForOffline();

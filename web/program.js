@@ -155,6 +155,21 @@ export class Program {
     });
   }
 
+  // The pose as the program holds it: the joint selected, the clamp, and
+  // each joint's angle, its limits and the far end of its link in the work
+  // area's pixels (app/pose_web.cpp).
+  pose() {
+    return this.#withBytes(new Uint8Array(2 * 17), (at) => {
+      const count = this.#module._armsim_pose(at);
+      const [selected, clamp, ...rest] = this.#module.HEAP16.subarray(at / 2, at / 2 + count);
+      const joints = [0, 5, 10].map((i) => {
+        const [angle, lowest, highest, x, y] = rest.slice(i, i + 5);
+        return { angle, lowest, highest, end: { x, y } };
+      });
+      return { selected, clamp: clamp === 1 ? 'closed' : 'open', joints };
+    });
+  }
+
   // The GIF that a run with `recordGif` wrote.
   gif() {
     return this.#module.FS.readFile(gifFile);

@@ -38,6 +38,7 @@ export class TouchControls {
   #hiddenByUser = false;
   #away = false;
   #ended = false;
+  #off = false;
 
   // `send(codes)` queues codes for the program.
   constructor(send) {
@@ -82,7 +83,14 @@ export class TouchControls {
   }
 
   get shown() {
-    return this.#touchCapable() && !this.#hiddenByUser && !this.#away && !this.#ended;
+    return this.#touchCapable() && !this.#hiddenByUser && !this.#away && !this.#ended && !this.#off;
+  }
+
+  // No controls and no toggle, ever: a page that embeds armsim asked for
+  // none.
+  turnOff() {
+    this.#off = true;
+    this.#update();
   }
 
   // The key whose choice the program has in force (the digit of the joint
@@ -125,7 +133,7 @@ export class TouchControls {
     if (!shown) this.letGo();
     document.body.classList.toggle('touch', this.#touchCapable());
     document.body.classList.toggle('controls', shown);
-    this.#toggle.hidden = !this.#touchCapable() || this.#ended;
+    this.#toggle.hidden = !this.#touchCapable() || this.#ended || this.#off;
     this.#toggle.textContent = shown ? 'Hide controls' : 'Show controls';
     this.#toggle.setAttribute('aria-pressed', String(shown));
   }

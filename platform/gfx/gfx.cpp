@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/gfx/held_pages.h"
 #include "platform/gfx/page_on_view.h"
 #include "platform/keys/key_names.h"
 #include "platform/keys/keyboard.h"
@@ -44,33 +46,12 @@ constexpr int kNoScreenStatus = 1;
 constexpr int kWriteFailedStatus = 1;
 constexpr Rect kWholeScreen = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
-// A polygon's outline, held back from the page for as long as the lines
-// drawn after it run along its edges, from the first, in the same
-// direction: those lines cover exactly its pixels, so once they have drawn
-// every edge nothing of it would be left, and it is never drawn. A bevelled
-// shape (a fill, then its rim in two colours) is drawn so. Anything else that
-// draws, reads or shows a page first draws the outline as it would have been
-// drawn, then the lines that ran along it again, over it: the page ends as if
-// the outline had been drawn at once.
-struct HeldOutline {
-  static constexpr int kMostPoints = 8;  // larger polygons are outlined at once
-
-  bool held = false;
-  Target target = {};
-  uint8_t colour = 0;
-  int count = 0;
-  std::array<int16_t, 2 * kMostPoints> points = {};
-  int covered = 0;  // the edges the lines have run along so far, from the first
-  std::array<uint8_t, kMostPoints> coverColours = {};  // those lines' colours
-};
-
 // A stroked font by number; the others draw no text.
 struct FontSlot {
   const char* file = nullptr;  // none: the number names no font
-  Font font = {};
+  FontWithMemo font = {};  // with the last text drawn in it
   bool tried = false;  // looked for once; a failure is reported once
   bool loaded = false;
-  TextMemo lastText = {};  // the last text drawn in this font
 };
 
 // The drawing state that the graphics calls share and leave in force from
@@ -93,8 +74,6 @@ struct DrawingState {
   int textHorizontal = 0;
   int textVertical = 2;
   std::array<FontSlot, 4> fonts = {{{}, {"rowmant.jhf"}, {}, {"futural.jhf"}}};
-
-  HeldOutline outline;
 };
 
 // What lasts from initgraph to closegraph besides the drawing state.
@@ -122,42 +101,13 @@ uint8_t chosenKey = 0;
 std::string description;
 ShowObserver showObserver = nullptr;
 
-// The two pages: the screen's memory, one colour index a pixel.
-std::array<Page, kPageCount> pages;
+// The two pages: the screen's memory, one colour index a pixel, reached
+// through the gate that draws what is held back first (held_pages.h).
+HeldPages pages;
 // The pages as shown, for working out what each page shown changed.
 ShownPages shownPages;
 DrawingState state;
 Session session;
-
-void DrawEdge(const Target& target, const int16_t* points, int count, int i, uint8_t edgeColour) {
-  const int j = i + 1 < count ? i + 1 : 0;
-  DrawLine(target, points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], edgeColour);
-}
-
-bool SameTarget(const Target& a, const Target& b) {
-  return a.page == b.page && a.originX == b.originX && a.originY == b.originY && a.clip == b.clip;
-}
-
-// Whether the line is the held outline's next edge, drawn through its target.
-bool RunsAlongNextEdge(const HeldOutline& outline, const Target& target, int x1, int y1, int x2, int y2) {
-  if (!SameTarget(target, outline.target)) return false;
-  const int i = outline.covered;
-  const int j = i + 1 < outline.count ? i + 1 : 0;
-  return x1 == outline.points[2 * i] && y1 == outline.points[2 * i + 1] && x2 == outline.points[2 * j] &&
-         y2 == outline.points[2 * j + 1];
-}
-
-// Draws the held outline, if any, and the lines that ran along it since.
-void DrawHeldOutline() {
-  HeldOutline& outline = state.outline;
-  if (!outline.held) return;
-  outline.held = false;
-  const int16_t* points = outline.points.data();
-  for (int i = 0; i < outline.count; ++i) DrawEdge(outline.target, points, outline.count, i, outline.colour);
-  for (int i = 0; i < outline.covered; ++i) {
-    DrawEdge(outline.target, points, outline.count, i, outline.coverColours[static_cast<size_t>(i)]);
-  }
-}
 
 // A bad setting or a screen that cannot be had: the one place that ends the
 // process on entering the graphics mode.
@@ -168,11 +118,12 @@ void DrawHeldOutline() {
 
 uint8_t ColourIndex(int value) { return static_cast<uint8_t>(value & (kColourCount - 1)); }
 
-Page& ActivePage() { return pages[static_cast<size_t>(state.activePage)]; }
-Page& VisualPage() { return pages[static_cast<size_t>(state.visualPage)]; }
+Page& ActivePage() { return pages.Open(state.activePage); }
+Page& VisualPage() { return pages.Open(state.visualPage); }
 
-Target DrawingTarget() {
-  return {&ActivePage(), state.viewport.left, state.viewport.top, state.clipping ? state.viewport : kWholeScreen};
+// Where the drawing calls draw: the active page, through the viewport.
+Place DrawingPlace() {
+  return {state.activePage, state.viewport.left, state.viewport.top, state.clipping ? state.viewport : kWholeScreen};
 }
 
 FontSlot* CurrentFont() {
@@ -183,7 +134,9 @@ FontSlot* CurrentFont() {
     slot.tried = true;
     const std::string path = FindFontFile(session.fontFolder, slot.file);
     std::string error;
-    slot.loaded = LoadFont(path, slot.font, error);
+    Font font;
+    slot.loaded = LoadFont(path, font, error);
+    if (slot.loaded) slot.font = FontWithMemo(std::move(font));
     if (!slot.loaded) {
       Warn("font " + std::to_string(state.textFont) + " (" + path + "): " + error + "; its texts are not drawn");
     }
@@ -238,7 +191,7 @@ void TakeTheSettings() {
 // The drawing state at its defaults, both pages blank, nothing shown yet.
 void EnterTheMode(const char* path) {
   state = DrawingState{};
-  for (Page& page : pages) page.fill(0);
+  pages.Clear();
   shownPages.Reset();
   session.fontFolder = path == nullptr ? "" : path;
   session.writeFailed = false;
@@ -333,7 +286,6 @@ void initgraph(int16_t*, int16_t*, const char* path) {
 }
 
 void closegraph() {
-  DrawHeldOutline();
   std::string error;
   const std::string& screenshot = session.settings.screenshotFile;
   if (!screenshot.empty() && !WriteScreenshot(screenshot, VisualPage(), state.palette, error)) {
@@ -356,7 +308,6 @@ void closegraph() {
 }
 
 void cleardevice() {
-  DrawHeldOutline();
   ActivePage().fill(0);
 }
 
@@ -366,7 +317,6 @@ void setactivepage(int page) {
 
 void setvisualpage(int page) {
   if (page < 0 || page >= kPageCount) return;
-  DrawHeldOutline();
   state.visualPage = page;
   if (showObserver != nullptr) showObserver();
   const Changes& changes = ShowVisualPage(++session.framesShown);
@@ -388,7 +338,6 @@ void setvisualpage(int page) {
 }
 
 void setbkcolor(int value) {
-  DrawHeldOutline();
   state.palette[0] = kStandardPalette[ColourIndex(value)];
   ShowVisualPage(0);
 }
@@ -411,41 +360,15 @@ void setfillstyle(int pattern, int value) {
   state.fillColour = ColourIndex(value);
 }
 
-void line(int x1, int y1, int x2, int y2) {
-  const Target target = DrawingTarget();
-  HeldOutline& outline = state.outline;
-  if (outline.held && RunsAlongNextEdge(outline, target, x1, y1, x2, y2)) {
-    DrawLine(target, x1, y1, x2, y2, state.colour);
-    outline.coverColours[static_cast<size_t>(outline.covered++)] = state.colour;
-    // Every edge drawn over: the outline would not show.
-    if (outline.covered == outline.count) outline.held = false;
-    return;
-  }
-  DrawHeldOutline();
-  DrawLine(target, x1, y1, x2, y2, state.colour);
-}
+void line(int x1, int y1, int x2, int y2) { pages.Line(DrawingPlace(), x1, y1, x2, y2, state.colour); }
 
 void bar(int left, int top, int right, int bottom) {
-  DrawHeldOutline();
-  FillRect(DrawingTarget(), left, top, right, bottom, FillPattern(state.fillPattern), state.fillColour);
+  FillRect(pages.Open(DrawingPlace()), left, top, right, bottom, FillPattern(state.fillPattern), state.fillColour);
 }
 
 void fillpoly(int count, const int16_t* points) {
   if (count <= 0 || points == nullptr) return;
-  DrawHeldOutline();
-  const Target target = DrawingTarget();
-  FillPolygon(target, count, points, FillPattern(state.fillPattern), state.fillColour);
-  if (count > HeldOutline::kMostPoints) {
-    for (int i = 0; i < count; ++i) DrawEdge(target, points, count, i, state.colour);
-    return;
-  }
-  HeldOutline& outline = state.outline;
-  outline.held = true;
-  outline.target = target;
-  outline.colour = state.colour;
-  outline.count = count;
-  std::copy(points, points + 2 * count, outline.points.begin());
-  outline.covered = 0;
+  pages.Polygon(DrawingPlace(), count, points, FillPattern(state.fillPattern), state.fillColour, state.colour);
 }
 
 void settextstyle(int font, int direction, int charsize) {
@@ -461,16 +384,14 @@ void settextjustify(int horizontal, int vertical) {
 
 void outtextxy(int x, int y, const char* text) {
   if (text == nullptr) return;
-  DrawHeldOutline();
   FontSlot* slot = CurrentFont();
   if (slot == nullptr) return;
   const TextLayout layout = {TextScale(state.textMagnification), state.textDirection, state.textHorizontal,
                              state.textVertical};
-  DrawText(DrawingTarget(), slot->font, layout, x, y, text, state.colour, &slot->lastText);
+  DrawText(pages.Open(DrawingPlace()), slot->font, layout, x, y, text, state.colour);
 }
 
 unsigned getpixel(int x, int y) {
-  DrawHeldOutline();
   x += state.viewport.left;
   y += state.viewport.top;
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
@@ -501,7 +422,6 @@ const std::string& Description() { return description; }
 void SetShowObserver(ShowObserver observer) { showObserver = observer; }
 
 const Page& PageOnView() {
-  DrawHeldOutline();
   return VisualPage();
 }
 

@@ -30,13 +30,6 @@ int Round(double value) {
   return truncated - (half < truncated ? 1 : 0);
 }
 
-// Whether the memo holds this very text, drawn the same way through the same
-// origin and clip.
-bool Same(const TextMemo& memo, const Target& target, const TextLayout& layout, int x, int y, const char* text) {
-  return memo.drawn && memo.x == x && memo.y == y && memo.layout == layout && memo.originX == target.originX &&
-         memo.originY == target.originY && memo.clip == target.clip && memo.text == text;
-}
-
 }  // namespace
 
 
@@ -53,17 +46,15 @@ double TextWidth(const Font& font, double scale, const char* text) {
   return units * scale;
 }
 
-// Positions are worked out in font units along the text (u) and across it (v,
-// downwards for horizontal text), then scaled and rounded once per point, so
-// that a text looks the same wherever it is drawn.
-void DrawText(const Target& target, const Font& font, const TextLayout& layout, int x, int y,
-              const char* text, uint8_t colour, TextMemo* memo) {
-  const bool again = memo != nullptr && Same(*memo, target, layout, x, y, text);
-  if (again && memo->kept) {
-    WritePixels(*target.page, memo->pixels, colour);
-    return;
-  }
+namespace {
 
+// The strokes of the text as lines, in the order they are drawn. Positions
+// are worked out in font units along the text (u) and across it (v,
+// downwards for horizontal text), then scaled and rounded once per point, so
+// that a text looks the same wherever it is drawn. The strokes are laid out
+// in one go, before any line is drawn: the points do not wait for the lines,
+// whose branches the processor cannot foresee.
+const std::vector<Line>& Strokes(const Font& font, const TextLayout& layout, int x, int y, const char* text) {
   const double s = layout.scale;
   const double width = TextWidth(font, s, text);
   const double start = layout.horizontal == 1 ? -width / 2 : layout.horizontal == 2 ? -width : 0.0;
@@ -82,8 +73,6 @@ void DrawText(const Target& target, const Font& font, const TextLayout& layout, 
     }
   };
 
-  // The strokes first, then the lines: laid out in one go, the points do
-  // not wait for the lines, whose branches the processor cannot foresee.
   static std::vector<Line> strokes;
   strokes.clear();
   int pen = 0;  // font units from the start of the text
@@ -103,16 +92,39 @@ void DrawText(const Target& target, const Font& font, const TextLayout& layout, 
     }
     pen += glyph->right - glyph->left;
   }
+  return strokes;
+}
 
-  if (again) {
-    DrawLinesKeepingPixels(target, strokes, colour, memo->pixels);
-    memo->kept = true;
+void DrawStrokes(const Target& target, const std::vector<Line>& strokes, uint8_t colour) {
+  for (const Line& stroke : strokes) DrawLine(target, stroke.x1, stroke.y1, stroke.x2, stroke.y2, colour);
+}
+
+}  // namespace
+
+void DrawText(const Target& target, const Font& font, const TextLayout& layout, int x, int y, const char* text,
+              uint8_t colour) {
+  DrawStrokes(target, Strokes(font, layout, x, y, text), colour);
+}
+
+void DrawText(const Target& target, FontWithMemo& font, const TextLayout& layout, int x, int y, const char* text,
+              uint8_t colour) {
+  FontWithMemo::Memo& memo = font.memo_;
+  // This very text, drawn the same way through the same origin and clip.
+  const bool again = memo.drawn && memo.x == x && memo.y == y && memo.layout == layout &&
+                     memo.originX == target.originX && memo.originY == target.originY && memo.clip == target.clip &&
+                     memo.text == text;
+  if (again && memo.kept) {
+    WritePixels(*target.page, memo.pixels, colour);
     return;
   }
-  for (const Line& stroke : strokes) DrawLine(target, stroke.x1, stroke.y1, stroke.x2, stroke.y2, colour);
-  if (memo != nullptr) {
-    *memo = {text, layout, x, y, target.originX, target.originY, target.clip, true, false, std::move(memo->pixels)};
+  const std::vector<Line>& strokes = Strokes(font.font_, layout, x, y, text);
+  if (again) {
+    DrawLinesKeepingPixels(target, strokes, colour, memo.pixels);
+    memo.kept = true;
+    return;
   }
+  DrawStrokes(target, strokes, colour);
+  memo = {text, layout, x, y, target.originX, target.originY, target.clip, true, false, std::move(memo.pixels)};
 }
 
 }  // namespace platform

@@ -221,14 +221,15 @@ TEST_F(Text, ClampStatusFitsItsButtonAndReads) {
   EXPECT_GE(capital.Height(), 7);
 }
 
-// A text drawn through a memo writes, every time, what it writes without one:
-// the same text drawn again (and again, from the pixels kept), in another
-// colour, and after any of the things it was kept for has changed, over a
-// page that already holds a picture.
-TEST(TextMemo, DrawsWhatTheTextDrawsWithoutOne) {
+// A font that keeps its last text writes, every time, what a plain font
+// writes: the same text drawn again (and again, from the pixels kept), in
+// another colour, and after any of the things it was kept for has changed,
+// over a page that already holds a picture.
+TEST(FontWithMemo, DrawsWhatAPlainFontDraws) {
   platform::Font font;
   std::string error;
   ASSERT_TRUE(platform::LoadFont(std::string(platform::kSystemFontFolder) + "/futural.jhf", font, error)) << error;
+  platform::FontWithMemo keeping(font);
   platform::Page page{};
   platform::Page otherPage{};
   const platform::Rect controlArea = {4, 279, 636, 346};
@@ -283,7 +284,6 @@ TEST(TextMemo, DrawsWhatTheTextDrawsWithoutOne) {
   d.target.page = &otherPage;
   after(d, "on the other page");
 
-  platform::TextMemo memo;
   for (size_t i = 0; i < drawings.size(); ++i) {
     const Drawing& drawing = drawings[i];
     SCOPED_TRACE(std::string(drawing.name) + ", drawing " + std::to_string(i));
@@ -295,15 +295,36 @@ TEST(TextMemo, DrawsWhatTheTextDrawsWithoutOne) {
     platform::Target plain = drawing.target;
     plain.page = &expected;
     platform::DrawText(plain, font, drawing.layout, drawing.x, drawing.y, drawing.text, drawing.colour);
-    platform::DrawText(drawing.target, font, drawing.layout, drawing.x, drawing.y, drawing.text, drawing.colour,
-                       &memo);
+    platform::DrawText(drawing.target, keeping, drawing.layout, drawing.x, drawing.y, drawing.text, drawing.colour);
     ASSERT_FALSE(expected == background) << "the case draws nothing";
     EXPECT_TRUE(onto == expected);
     // The third drawing of the same is written from what was kept.
     if (i % 6 == 2) {
-      EXPECT_TRUE(memo.kept);
+      EXPECT_TRUE(keeping.KeepsLastText());
     }
   }
+}
+
+// The pixels kept of a text are the font's own: the same text in a font given
+// anew is stroked in that font, never written from the old one's pixels.
+TEST(FontWithMemo, AFontGivenAnewKeepsNothingOfTheOld) {
+  platform::Font sans;
+  platform::Font triplex;
+  std::string error;
+  ASSERT_TRUE(platform::LoadFont(std::string(platform::kSystemFontFolder) + "/futural.jhf", sans, error)) << error;
+  ASSERT_TRUE(platform::LoadFont(std::string(platform::kSystemFontFolder) + "/rowmant.jhf", triplex, error)) << error;
+  platform::Page page{};
+  platform::Page expected{};
+  const platform::Target target = {&page, 4, 279, {4, 279, 636, 346}};
+  const platform::TextLayout label = {platform::TextScale(1), 0, 1, 1};
+  platform::FontWithMemo font(sans);
+  for (int i = 0; i < 3; ++i) platform::DrawText(target, font, label, 320, 46, "Clamp Status", 8);
+  ASSERT_TRUE(font.KeepsLastText());
+  font = platform::FontWithMemo(triplex);
+  page.fill(0);
+  platform::DrawText(target, font, label, 320, 46, "Clamp Status", 8);
+  platform::DrawText({&expected, 4, 279, {4, 279, 636, 346}}, triplex, label, 320, 46, "Clamp Status", 8);
+  EXPECT_TRUE(page == expected);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ import { describe, test } from 'node:test';
 import { AxeBuilder } from '@axe-core/playwright';
 
 import { entriesTaken, open, screenState, useSite } from './support/page.js';
+import { siteModule } from './support/site.js';
 
 const site = useSite();
+const { announceIntervalMs } = await siteModule('announce.js');
 
 const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 const desktop = { viewport: { width: 1280, height: 800 } };
@@ -104,7 +106,8 @@ describe('the accessibility tree', () => {
     const application = async () => (await tree(page)).find((node) => node.role === 'application');
     const picture = await application();
     assert.match(picture.name, /^armsim's screen: a robot arm with three joints and a clamp/);
-    assert.equal(picture.description, start.join(' · '), 'what the picture shows, in the program\'s words');
+    const about = 'The title panel, "Zuvi\'s Robotic Arm Simulator", at the left; the arm on its stand in the work area; under them the control panel, a gauge for each joint and the clamp\'s status.';
+    assert.equal(picture.description, `${about} ${start.join(' · ')}`, 'what the picture shows, the pose in the program\'s words');
     assert.equal(picture.properties.focusable, true);
     const region = (await tree(page)).find((node) => node.role === 'status');
     assert.equal(region.properties.live, 'polite');
@@ -124,7 +127,7 @@ describe('the accessibility tree', () => {
     assert.equal(lastOf('clamp'), 'clamp open');
     for (const unchanged of ['joint 1 at', 'joint 3 at']) assert.equal(lastOf(unchanged), undefined, `${unchanged}: ${said}`);
     const now = ['joint 2 selected', 'joint 1 at -90 degrees', 'joint 2 at 96 degrees', 'joint 3 at -90 degrees', 'clamp open'];
-    assert.equal((await application()).description, now.join(' · '));
+    assert.equal((await application()).description, `${about} ${now.join(' · ')}`);
     const spoken = (await tree(page)).filter((node) => node.role === 'StaticText' && node.name === said.at(-1));
     assert.ok(spoken.length > 0, 'the live region\'s last words are in the tree');
 
@@ -142,11 +145,16 @@ describe('the accessibility tree', () => {
     await page.waitForFunction((n) => window.announcements.length > n, said.length);
     const before = (await announcements(page)).length;
     const repeats = 40;
+    const startedAt = Date.now();
     for (let i = 0; i < repeats; i++) await page.keyboard.down('ArrowLeft');
     await page.keyboard.up('ArrowLeft');
+    const heldMs = Date.now() - startedAt;
     said = await quiet(page);
+    // One at the first repeat, one an interval at most while it lasted, and
+    // the last state once it stopped.
     const held = said.slice(before);
-    assert.ok(held.length > 0 && held.length < repeats / 4, `${held.length} announcements for ${repeats} repeats: ${held}`);
+    const most = Math.min(repeats - 1, 2 + Math.floor(heldMs / announceIntervalMs));
+    assert.ok(held.length > 0 && held.length <= most, `${held.length} announcements for ${repeats} repeats in ${heldMs} ms: ${held}`);
     assert.equal(lastOf('joint 1 at'), 'joint 1 at -170 degrees');
 
     // The end, said.

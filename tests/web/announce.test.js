@@ -5,7 +5,9 @@
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, mock, test } from 'node:test';
 
-import { Announcer, announceIntervalMs } from '../../web/announce.js';
+import { siteModule } from './support/site.js';
+
+const { Announcer, announceIntervalMs } = await siteModule('announce.js');
 
 beforeEach(() => mock.timers.enable({ apis: ['setTimeout'] }));
 afterEach(() => mock.timers.reset());

@@ -92,12 +92,16 @@ describe('the layout', () => {
         assert.deepEqual(await overPicture(page), [], 'nothing over the picture once folded');
       }
 
-      // Notices of two lines and of many leave the picture where it was.
-      for (const words of [12, 60]) {
-        await page.evaluate((n) => { document.getElementById('message').textContent = 'A notice of many words. '.repeat(n); }, words);
+      // Notices of two lines and of many leave the picture where it was,
+      // and so does the pose in words at its longest, every joint at a
+      // limit.
+      const longest = 'joint 3 selected · joint 1 at -190 degrees, its lower limit · joint 2 at 160 degrees, its upper limit · joint 3 at -160 degrees, its lower limit · clamp closed';
+      const texts = [['message', 'A notice of many words. '.repeat(12)], ['message', 'A notice of many words. '.repeat(60)], ['pose', longest]];
+      for (const [id, text] of texts) {
+        await page.evaluate(([at, words]) => { document.getElementById(at).textContent = words; }, [id, text]);
         const after = await layout(page);
-        assert.deepEqual(after.picture, picture, `a notice of ${words * 5} words`);
-        assert.ok(!overlap(after.bar, picture), `a notice of ${words * 5} words: the bar over the picture`);
+        assert.deepEqual(after.picture, picture, `#${id} of ${text.length} characters`);
+        assert.ok(!overlap(after.bar, picture), `#${id} of ${text.length} characters: the bar over the picture`);
       }
       assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
       assert.deepEqual(errors, []);

@@ -2,47 +2,23 @@
 // The terminal screen's picture: the page on view as the escape sequences
 // that draw it in the best way the terminal has (kitty graphics, sixel,
 // iTerm2 images, else Unicode block symbols in as many colours as the
-// terminal shows, printed by libchafa; ASCII where the locale is not UTF-8),
-// and one line of words under it, in the bottom row, which the picture
-// leaves to it. It knows the terminal as DetectTerminal says what it shows,
-// and its size; it reads and writes no device.
+// terminal shows; ASCII where the locale is not UTF-8), and one line of
+// words under it, in the bottom row, which the picture leaves to it. It
+// knows the terminal as DetectTerminal says what it shows, and its size; it
+// reads and writes no device. Where things lie is terminal_layout.h's; the
+// encoders are sixel.h, terminal_images.h and terminal_canvas.h.
 
-#include <array>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 #include "platform/screen/terminal/terminal.h"
+#include "platform/screen/terminal/terminal_canvas.h"
 #include "platform/screen/terminal/terminal_detect.h"
-#include "platform/screen/terminal/terminal_symbols.h"
-
-struct ChafaCanvas;
-struct ChafaTermInfo;
+#include "platform/screen/terminal/terminal_layout.h"
 
 namespace platform {
-
-// Where the picture lies: its top-left cell (from 0) and its size in cells,
-// each cell cellWidth x cellHeight pixels.
-struct PictureCells {
-  int column = 0;
-  int row = 0;
-  int columns = 1;
-  int rows = 1;
-  int cellWidth = 8;
-  int cellHeight = 16;
-};
-
-// The largest picture of whole cells with the 4:3 look of a VGA monitor
-// that fits a terminal of `size`, centred. Cells are taken as
-// the pixels reported make them, else as 8 x 16 pixels. `keepLastRow`
-// leaves the bottom row free, for images after which the terminal moves the
-// cursor below them (at the bottom it would scroll). Where `mostPixels`
-// has a width and height, the picture takes no more pixels than that (the
-// largest image the terminal draws).
-PictureCells FitPicture(const TerminalSize& size, bool keepLastRow, PixelSize mostPixels = {});
 
 class TerminalPicture {
  public:
@@ -80,8 +56,8 @@ class TerminalPicture {
   // asked for it; nothing before the first Draw.
   void Redraw(std::string& out);
 
-  // The words to show in the row under the picture, where one is free:
-  // UTF-8, written in ASCII where the locale is not UTF-8. Appends what
+  // The words to show in the row under the picture (the bottom row): UTF-8,
+  // written in ASCII where the locale is not UTF-8. Appends what
   // shows them now, unless the next Draw draws everything anyway.
   void SetCaption(const std::string& text, std::string& out);
 
@@ -94,28 +70,19 @@ class TerminalPicture {
   std::string_view Erase() const;
 
  private:
-  void MakeCanvas();
   void DrawImage(std::string& out);
-  void DrawSymbols(std::string& out);
-  void DrawCaption(std::string& out) const;
   SymbolSet Symbols() const;
 
   TerminalTraits traits_;
-  ChafaTermInfo* info_ = nullptr;  // the sequences the terminal takes
-  ChafaCanvas* canvas_ = nullptr;
+  SymbolCanvas symbols_;
   TerminalSize size_;
   PictureCells cells_;
-  std::string caption_;        // as the terminal shows it
-  bool whole_ = true;          // the next Draw clears and draws everything
-  bool failed_ = false;        // a frame could not be drawn
+  std::string caption_;         // as the terminal shows it
+  bool whole_ = true;           // the next Draw clears and draws everything
+  bool failed_ = false;         // a frame could not be drawn
   const Page* page_ = nullptr;  // the page drawn last, as Draw was handed it
   Palette palette_ = {};        // and its palette
-  bool canvasFilled_ = false;  // the canvas holds page_
-  std::vector<SymbolCell> symbols_;        // the cells of symbols of page_, row by row
-  bool symbolsChosen_ = false;             // symbols_ are those of page_ at this size
-  std::vector<SymbolCell> canvasSymbols_;  // the cells that the canvas holds
-  Palette canvasPalette_ = {};             // and the palette they are in
-  std::vector<std::string> rows_;  // the rows of symbols drawn last
+  bool taken_ = false;          // the picture holds page_ in palette_
 };
 
 }  // namespace platform

@@ -55,6 +55,7 @@ function recordPages(digestPixels) {
   document.addEventListener('DOMContentLoaded', () => {
     for (const [id, list] of [['message', window.messages], ['spoken', window.announcements]]) {
       const element = document.getElementById(id);
+      if (!element) continue;
       new MutationObserver(() => list.push(element.textContent)).observe(element, { childList: true, characterData: true, subtree: true });
     }
   });
