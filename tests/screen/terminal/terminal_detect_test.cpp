@@ -15,6 +15,7 @@
 
 #include "platform/screen/terminal/terminal_detect.h"
 #include "platform/screen/terminal/terminal_keys.h"
+#include "tests/screen/terminal/environment.h"
 
 namespace {
 
@@ -25,20 +26,6 @@ using platform::PixelSize;
 using platform::TerminalKeys;
 using platform::TerminalMode;
 using platform::TerminalTraits;
-
-// An environment of NAME=VALUE entries, as environ is.
-class Environment {
- public:
-  explicit Environment(std::vector<std::string> entries) : entries_(std::move(entries)) {
-    for (std::string& entry : entries_) pointers_.push_back(entry.data());
-    pointers_.push_back(nullptr);
-  }
-  char** get() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> entries_;
-  std::vector<char*> pointers_;
-};
 
 struct TerminalCase {
   const char* name;

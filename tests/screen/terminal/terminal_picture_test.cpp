@@ -12,6 +12,7 @@
 #include "platform/raster/changes.h"
 #include "platform/raster/page.h"
 #include "platform/screen/terminal/terminal_picture.h"
+#include "tests/screen/terminal/environment.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
 
@@ -88,23 +89,6 @@ TEST(TerminalPicture, FitsWithinTheLargestImageTheTerminalDraws) {
     EXPECT_LE(cells.rows * cells.cellHeight, std::max(c.most.height, cells.cellHeight)) << c.name;
   }
 }
-
-// ---------------------------------------------------------------------------
-// Pictures for a terminal's description
-
-// An environment of NAME=VALUE entries, as environ is.
-class Environment {
- public:
-  explicit Environment(std::vector<std::string> entries) : entries_(std::move(entries)) {
-    for (std::string& entry : entries_) pointers_.push_back(entry.data());
-    pointers_.push_back(nullptr);
-  }
-  char** get() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> entries_;
-  std::vector<char*> pointers_;
-};
 
 // ---------------------------------------------------------------------------
 // The sequences
