@@ -146,8 +146,8 @@ class GifRecording final : public Recording {
 }  // namespace
 
 std::unique_ptr<Recording> StartGif(const std::string& path, FrameTimes times, std::string& error) {
-  OutputFile output = OpenOutput(path, error);
-  if (output.fd < 0) {
+  OutputFile output;
+  if (!OpenOutput(path, output, error)) {
     error = "cannot write " + path + ": " + error;
     return nullptr;
   }

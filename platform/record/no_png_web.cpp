@@ -29,10 +29,10 @@ bool WriteScreenshot(const std::string& path, const Page&, const Palette&, std::
   return false;
 }
 
-std::unique_ptr<Recording> StartPngFolder(const std::string& dir, std::string& error, bool& holdsARecording) {
-  holdsARecording = false;
+RecordingStart StartPngFolder(const std::string& dir, std::unique_ptr<Recording>& recording, std::string& error) {
+  recording.reset();
   error = "cannot record into " + dir + ": " + kNoPng;
-  return nullptr;
+  return RecordingStart::kCannotWrite;
 }
 
 }  // namespace platform

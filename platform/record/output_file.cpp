@@ -9,23 +9,23 @@
 
 namespace platform {
 
-OutputFile ClaimOutput(const std::string& path, std::string& error) {
-  OutputFile file;
+bool ClaimOutput(const std::string& path, OutputFile& file, std::string& error) {
+  file = {};
   file.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   file.created = file.fd >= 0;
   // Never O_TRUNC here: the file may be another armsim's, still being written.
   if (file.fd < 0 && errno == EEXIST) file.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (file.fd < 0) {
     error = std::strerror(errno);
-    return file;
+    return false;
   }
   if (!LockForWriting(file.fd, error)) {
     close(file.fd);
-    file.fd = -1;
     // Created here, and yet taken by another armsim since: it is theirs now.
-    file.created = false;
+    file = {};
+    return false;
   }
-  return file;
+  return true;
 }
 
 bool EmptyOutput(const OutputFile& file, std::string& error) {
@@ -42,10 +42,11 @@ bool EmptyOutput(const OutputFile& file, std::string& error) {
   return true;
 }
 
-OutputFile OpenOutput(const std::string& path, std::string& error) {
-  OutputFile file = ClaimOutput(path, error);
-  if (file.fd >= 0 && !EmptyOutput(file, error)) DiscardOutput(path, file);
-  return file;
+bool OpenOutput(const std::string& path, OutputFile& file, std::string& error) {
+  if (!ClaimOutput(path, file, error)) return false;
+  if (EmptyOutput(file, error)) return true;
+  DiscardOutput(path, file);
+  return false;
 }
 
 void DiscardOutput(const std::string& path, OutputFile& file) {

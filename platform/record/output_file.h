@@ -11,7 +11,7 @@
 namespace platform {
 
 struct OutputFile {
-  int fd = -1;           // -1: could not be opened
+  int fd = -1;           // -1: not open
   bool created = false;  // there was no file at the path before
 };
 
@@ -19,13 +19,13 @@ struct OutputFile {
 constexpr const char* kInUse = "another armsim is writing it";
 
 // Opens the file at `path`, creating it where missing, and takes its lock,
-// changing nothing in it; fd -1, with the reason in `error` (kInUse where
-// another process holds the lock), where either fails.
-OutputFile ClaimOutput(const std::string& path, std::string& error);
+// changing nothing in it; false, with the reason in `error` (kInUse where
+// another process holds the lock) and `file` not open, where either fails.
+bool ClaimOutput(const std::string& path, OutputFile& file, std::string& error);
 // Empties a claimed file. A device, or a link to one, is written as it is.
 bool EmptyOutput(const OutputFile& file, std::string& error);
 // ClaimOutput, then EmptyOutput: a file to write from its start.
-OutputFile OpenOutput(const std::string& path, std::string& error);
+bool OpenOutput(const std::string& path, OutputFile& file, std::string& error);
 
 // After a failed write: closes the file (where still open) and removes it
 // where it was created here; a file that was there before stays.

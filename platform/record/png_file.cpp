@@ -68,8 +68,8 @@ bool Encode(FILE* file, const Page& page, const Palette& palette, std::string& e
 bool WritePng(const std::string& path, const Page& page, const Palette& palette,
               std::string& error) {
   error.clear();
-  OutputFile output = OpenOutput(path, error);
-  if (output.fd < 0) return false;
+  OutputFile output;
+  if (!OpenOutput(path, output, error)) return false;
   FILE* file = fdopen(output.fd, "wb");
   if (file == nullptr) {
     error = std::strerror(errno);

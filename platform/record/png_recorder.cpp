@@ -93,9 +93,9 @@ class PngFolder final : public Recording {
 
 }  // namespace
 
-std::unique_ptr<Recording> StartPngFolder(const std::string& dir, std::string& error, bool& holdsARecording) {
-  holdsARecording = false;
-  if (!MakeFolders(dir, error)) return nullptr;
+RecordingStart StartPngFolder(const std::string& dir, std::unique_ptr<Recording>& recording, std::string& error) {
+  recording.reset();
+  if (!MakeFolders(dir, error)) return RecordingStart::kCannotWrite;
   const int lock = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::string reason;
   // The lock first: the frames in a folder that another armsim is recording
@@ -105,16 +105,18 @@ std::unique_ptr<Recording> StartPngFolder(const std::string& dir, std::string& e
     if (reason == kInUse) reason = "another armsim is recording into it";
     error = "cannot record into " + dir + ": " + reason;
     if (lock >= 0) close(lock);
-    return nullptr;
+    return RecordingStart::kCannotWrite;
   }
   std::string found;
-  if (!EarlierRecording(lock, found, reason) || !found.empty()) {
-    holdsARecording = !found.empty();
-    error = holdsARecording ? dir + " already holds a recording (" + found +
-                                  "): name a new or empty folder, or move those files away"
-                            : "cannot record into " + dir + ": " + reason;
+  if (!EarlierRecording(lock, found, reason)) {
+    error = "cannot record into " + dir + ": " + reason;
     close(lock);
-    return nullptr;
+    return RecordingStart::kCannotWrite;
+  }
+  if (!found.empty()) {
+    error = dir + " already holds a recording (" + found + "): name a new or empty folder, or move those files away";
+    close(lock);
+    return RecordingStart::kHoldsARecording;
   }
   const std::string logPath = dir + "/" + std::string(kFrameLog);
   // "x": never over a log that came since the folder was looked at.
@@ -122,9 +124,10 @@ std::unique_ptr<Recording> StartPngFolder(const std::string& dir, std::string& e
   if (frameLog == nullptr) {
     error = "cannot write " + logPath + ": " + std::strerror(errno);
     close(lock);
-    return nullptr;
+    return RecordingStart::kCannotWrite;
   }
-  return std::make_unique<PngFolder>(dir, lock, frameLog);
+  recording = std::make_unique<PngFolder>(dir, lock, frameLog);
+  return RecordingStart::kStarted;
 }
 
 }  // namespace platform

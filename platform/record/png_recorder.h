@@ -14,10 +14,11 @@
 namespace platform {
 
 // Creates DIR where it is missing (its missing parents too), takes its lock
-// and starts a new frames.tsv in it; nullptr, with the reason in `error`,
-// where it cannot, with `holdsARecording` set where DIR already holds
-// frames or a frames.tsv (nothing in it is changed then).
-std::unique_ptr<Recording> StartPngFolder(const std::string& dir, std::string& error, bool& holdsARecording);
+// and starts a new frames.tsv in it: the recording. Where it cannot, no
+// recording and the reason in `error`: kHoldsARecording where DIR already
+// holds frames or a frames.tsv (nothing in it is changed then), else
+// kCannotWrite.
+RecordingStart StartPngFolder(const std::string& dir, std::unique_ptr<Recording>& recording, std::string& error);
 
 constexpr std::string_view kFrameLog = "frames.tsv";
 

@@ -25,10 +25,9 @@ std::unique_ptr<Recording> StartGifIn(const std::string& path, FrameTimes times,
 
 RecordingStart StartRecording(const std::string& path, FrameTimes times, std::string& error) {
   recording.reset();
-  bool holdsARecording = false;
-  recording = NamesAGif(path) ? StartGifIn(path, times, error) : StartPngFolder(path, error, holdsARecording);
-  if (recording != nullptr) return RecordingStart::kStarted;
-  return holdsARecording ? RecordingStart::kHoldsARecording : RecordingStart::kCannotWrite;
+  if (!NamesAGif(path)) return StartPngFolder(path, recording, error);
+  recording = StartGifIn(path, times, error);
+  return recording != nullptr ? RecordingStart::kStarted : RecordingStart::kCannotWrite;
 }
 
 bool RecordFrame(const Page& page, const Palette& palette, const Changes& shown, int pageNumber,

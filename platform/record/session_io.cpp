@@ -37,8 +37,7 @@ bool SessionWriter::Claim(const std::string& path, std::string& error) {
   assert(file_.fd < 0);
   path_ = path;
   std::string reason;
-  if (MakeFoldersFor(path, reason)) file_ = ClaimOutput(path, reason);
-  if (file_.fd >= 0) return true;
+  if (MakeFoldersFor(path, reason) && ClaimOutput(path, file_, reason)) return true;
   error = Failure(reason);
   return false;
 }

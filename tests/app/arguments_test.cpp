@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,10 +120,13 @@ TEST(Arguments, TheUsageNamesEverySettingTheKeysAndTheManual) {
   std::stringstream text;
   text << source.rdbuf();
   const std::string code = text.str();
-  const std::regex read("getenv\\(\"(ARMSIM_[A-Z_]+)\"\\)");
+  // Each getenv("ARMSIM_...") of it.
+  const std::string read = "getenv(\"ARMSIM_";
   std::vector<std::string> variables;
-  for (auto it = std::sregex_iterator(code.begin(), code.end(), read); it != std::sregex_iterator(); ++it) {
-    variables.push_back((*it)[1]);
+  for (size_t at = code.find(read); at != std::string::npos; at = code.find(read, at + 1)) {
+    const size_t name = at + read.size() - 7;
+    const size_t end = code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", name + 7);
+    if (end != std::string::npos && code.compare(end, 2, "\")") == 0) variables.push_back(code.substr(name, end - name));
   }
   ASSERT_FALSE(variables.empty()) << "settings.cpp reads its variables otherwise: change this test";
   for (const std::string& variable : variables) {

@@ -43,7 +43,8 @@ TEST_F(OutputFiles, AFileHeldElsewhereIsRefusedAndKeptWhole) {
   const platform::Page page{};
   const HeldElsewhere other(path_);
   std::string error;
-  platform::OutputFile file = platform::OpenOutput(path_, error);
+  platform::OutputFile file;
+  EXPECT_FALSE(platform::OpenOutput(path_, file, error));
   EXPECT_EQ(file.fd, -1);
   EXPECT_EQ(error, platform::kInUse);
   EXPECT_FALSE(platform::WriteScreenshot(path_, page, platform::kStandardPalette, error));
@@ -54,15 +55,18 @@ TEST_F(OutputFiles, AFileHeldElsewhereIsRefusedAndKeptWhole) {
 
 TEST_F(OutputFiles, IsLockedWhileOpenAndFreeOnceClosed) {
   std::string error;
-  platform::OutputFile first = platform::OpenOutput(path_, error);
-  ASSERT_GE(first.fd, 0) << error;
+  platform::OutputFile first;
+  ASSERT_TRUE(platform::OpenOutput(path_, first, error)) << error;
+  ASSERT_GE(first.fd, 0);
   EXPECT_TRUE(first.created);
-  platform::OutputFile second = platform::ClaimOutput(path_, error);
+  platform::OutputFile second;
+  EXPECT_FALSE(platform::ClaimOutput(path_, second, error));
   EXPECT_EQ(second.fd, -1);
   EXPECT_FALSE(second.created);
   close(first.fd);
-  platform::OutputFile third = platform::ClaimOutput(path_, error);
-  EXPECT_GE(third.fd, 0) << error;
+  platform::OutputFile third;
+  EXPECT_TRUE(platform::ClaimOutput(path_, third, error)) << error;
+  EXPECT_GE(third.fd, 0);
   EXPECT_FALSE(third.created);
   close(third.fd);
 }
@@ -70,8 +74,8 @@ TEST_F(OutputFiles, IsLockedWhileOpenAndFreeOnceClosed) {
 TEST_F(OutputFiles, AClaimChangesNothingUntilTheFileIsEmptied) {
   WriteFile(path_, "an earlier file");
   std::string error;
-  platform::OutputFile file = platform::ClaimOutput(path_, error);
-  ASSERT_GE(file.fd, 0) << error;
+  platform::OutputFile file;
+  ASSERT_TRUE(platform::ClaimOutput(path_, file, error)) << error;
   EXPECT_EQ(ReadFile(path_), "an earlier file");
   ASSERT_TRUE(platform::EmptyOutput(file, error)) << error;
   EXPECT_EQ(ReadFile(path_), "");

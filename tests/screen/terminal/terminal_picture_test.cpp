@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
-#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/raster/changes.h"
@@ -122,33 +123,129 @@ class Shown {
   std::unique_ptr<platform::ShownPages> pages_ = std::make_unique<platform::ShownPages>();
 };
 
-int Count(const std::string& text, const std::regex& pattern) {
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+// ---------------------------------------------------------------------------
+// Reading back what was written, sequence by sequence
+
+int Count(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
+// The digits at `at`, moving `at` past them; -1 where there are none.
+long Number(const std::string& text, size_t& at) {
+  const size_t begin = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return at == begin || at - begin > 9 ? -1 : std::stol(text.substr(begin, at - begin));
+}
+
+// Each control sequence of `out`, ESC [ parameters final: its parameters
+// and its final letter.
+struct Control {
+  std::string parameters;
+  char final = 0;
+};
+std::vector<Control> Controls(const std::string& out) {
+  std::vector<Control> controls;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const size_t end = out.find_first_not_of("0123456789;?", at + 2);
+    if (end == std::string::npos || !std::isalpha(static_cast<unsigned char>(out[end]))) continue;
+    controls.push_back({out.substr(at + 2, end - at - 2), out[end]});
+  }
+  return controls;
 }
 
 // The rows that cursor positioning in `out` goes to, from 1.
 std::vector<int> RowsMovedTo(const std::string& out) {
   std::vector<int> rows;
-  const std::regex moveTo("\x1b\\[([0-9]+);([0-9]+)H");
-  for (auto match = std::sregex_iterator(out.begin(), out.end(), moveTo); match != std::sregex_iterator(); ++match) {
-    rows.push_back(std::stoi((*match)[1]));
+  for (const Control& control : Controls(out)) {
+    size_t at = 0;
+    const long row = Number(control.parameters, at);
+    if (control.final != 'H' || row < 0 || at >= control.parameters.size() || control.parameters[at] != ';') {
+      continue;
+    }
+    ++at;
+    if (Number(control.parameters, at) >= 0 && at == control.parameters.size()) rows.push_back(static_cast<int>(row));
   }
   return rows;
 }
 
+// Whether a colour sequence (SGR) of `out` sets one of `colours`, each a
+// run of its parameters ("38;2;85;85;255").
+bool SetsColour(const std::string& out, const std::vector<std::string>& colours) {
+  for (const Control& control : Controls(out)) {
+    if (control.final != 'm') continue;
+    const std::string parameters = ";" + control.parameters + ";";
+    for (const std::string& colour : colours) {
+      if (parameters.find(";" + colour + ";") != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// The text of `out` with the control sequences taken out.
+std::string Text(const std::string& out) {
+  std::string text;
+  size_t at = 0;
+  for (size_t next = out.find("\x1b["); next != std::string::npos; next = out.find("\x1b[", at)) {
+    const size_t end = out.find_first_not_of("0123456789;?", next + 2);
+    if (end == std::string::npos || !std::isalpha(static_cast<unsigned char>(out[end]))) break;
+    text += out.substr(at, next - at);
+    at = end + 1;
+  }
+  return text + out.substr(at);
+}
+
+// The raster size of the first sixel image in `out` from `from` (ESC P
+// parameters q "1;1;width;height); {-1, -1} where there is none.
+std::pair<long, long> SixelSize(const std::string& out, size_t from = 0) {
+  size_t at = out.find("\x1bP", from);
+  if (at == std::string::npos) return {-1, -1};
+  at = out.find_first_not_of("0123456789;", at + 2);
+  if (at == std::string::npos || out.compare(at, 6, "q\"1;1;") != 0) return {-1, -1};
+  at += 6;
+  const long width = Number(out, at);
+  if (width < 0 || at >= out.size() || out[at] != ';') return {-1, -1};
+  ++at;
+  return {width, Number(out, at)};
+}
+
+// A kitty image's pieces (ESC _ G control ; data ESC \): what `m=` says of
+// each (1: more follow), and its data.
+struct KittyPiece {
+  char more = 0;
+  std::string data;
+};
+std::vector<KittyPiece> KittyPieces(const std::string& out) {
+  std::vector<KittyPiece> pieces;
+  for (size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1)) {
+    const size_t end = out.find("\x1b\\", at);
+    const size_t data = out.find(';', at);
+    if (end == std::string::npos || data == std::string::npos || data > end) continue;
+    const std::string control = out.substr(at + 3, data - at - 3);
+    // m= last, after the image's own keys where it is the first piece.
+    const size_t more = control.rfind("m=");
+    if (more == std::string::npos || more + 3 != control.size() || (more != 0 && control.rfind("a=T", 0) != 0)) {
+      continue;
+    }
+    pieces.push_back({control[more + 2], out.substr(data + 1, end - data - 1)});
+  }
+  return pieces;
+}
+
 struct ColourCase {
   std::vector<std::string> environment;
-  const char* lightBlue;  // how the sequences name colour 9, foreground or background
+  std::vector<std::string> lightBlue;  // how the sequences name colour 9, foreground or background
 };
 
 TEST(TerminalPicture, SymbolsCarryTheColoursTheTerminalShows) {
   const ColourCase cases[] = {
-      {{"TERM=xterm-256color"}, "[34]8;2;85;85;255[;m]"},
+      {{"TERM=xterm-256color"}, {"38;2;85;85;255", "48;2;85;85;255"}},
       // tmux without COLORTERM: 256 colours, of which 63 is 5F5FFF.
-      {{"TERM=tmux-256color"}, "[34]8;5;63[;m]"},
-      {{"TERM=screen"}, "[34]8;5;63[;m]"},
+      {{"TERM=tmux-256color"}, {"38;5;63", "48;5;63"}},
+      {{"TERM=screen"}, {"38;5;63", "48;5;63"}},
       // The terminal's own light blue.
-      {{"TERM=linux"}, "[\\[;](94|104)[;m]"},
+      {{"TERM=linux"}, {"94", "104"}},
   };
   const TestPage test;
   for (const ColourCase& c : cases) {
@@ -158,11 +255,11 @@ TEST(TerminalPicture, SymbolsCarryTheColoursTheTerminalShows) {
     picture.Fit({80, 25, 0, 0});
     std::string out;
     Shown().Draw(picture, test, out);
-    EXPECT_TRUE(std::regex_search(out, std::regex(c.lightBlue))) << out.substr(0, 400);
+    EXPECT_TRUE(SetsColour(out, c.lightBlue)) << out.substr(0, 400);
     // Each row is placed, and drawn from reset attributes: 24 rows, the
     // bottom one left to the caption.
     EXPECT_EQ(RowsMovedTo(out).size(), 24u);
-    EXPECT_EQ(Count(out, std::regex("H\x1b\\[0m")), 24);
+    EXPECT_EQ(Count(out, "H\x1b[0m"), 24);
   }
 }
 
@@ -258,11 +355,8 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   sixel.Fit(size);
   std::string out;
   Shown().Draw(sixel, test, out);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(out, match, std::regex("\x1b\\[1;1H\x1bP[0-9;]*q\"1;1;([0-9]+);([0-9]+)")))
-      << out.substr(0, 200);
-  EXPECT_EQ(match[1], "640");
-  EXPECT_EQ(match[2], "480");
+  ASSERT_EQ(out.find("\x1b[1;1H\x1bP"), out.find("\x1bP") - 6) << out.substr(0, 200);
+  EXPECT_EQ(SixelSize(out), std::make_pair(640L, 480L)) << out.substr(0, 200);
   EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
 
   // Kitty: the page as a PNG in pieces, stretched over 80 x 30 cells.
@@ -272,15 +366,14 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   Shown().Draw(kitty, test, out);
   ASSERT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\\x1b_Ga=T,f=100,c=80,r=30,C=1,q=2,m="), std::string::npos);
   std::string data;
-  const std::regex piece("\x1b_G(?:a=T[^;]*,)?m=([01]);([A-Za-z0-9+/=]*)\x1b\\\\");
-  std::string last = "1";
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), piece); it != std::sregex_iterator(); ++it) {
-    EXPECT_EQ(last, "1") << "a piece after the last";
-    EXPECT_LE((*it)[2].length(), 4096);
-    data += (*it)[2];
-    last = (*it)[1];
+  char last = '1';
+  for (const KittyPiece& piece : KittyPieces(out)) {
+    EXPECT_EQ(last, '1') << "a piece after the last";
+    EXPECT_LE(piece.data.size(), 4096u);
+    data += piece.data;
+    last = piece.more;
   }
-  EXPECT_EQ(last, "0");
+  EXPECT_EQ(last, '0');
   ExpectPngOfThePage(FromBase64(data), test);
   EXPECT_EQ(kitty.Erase(), "\x1b_Ga=d,d=A,q=2\x1b\\");
 
@@ -289,10 +382,17 @@ TEST(TerminalPicture, ImagesHoldThePageAtThePicturesSize) {
   iterm.Fit(size);
   out.clear();
   Shown().Draw(iterm, test, out);
-  ASSERT_TRUE(std::regex_search(
-      out, match, std::regex("\x1b\\]1337;File=inline=1;size=[0-9]+;width=80;height=30;preserveAspectRatio=0:"
-                             "([A-Za-z0-9+/=]+)\x07")));
-  ExpectPngOfThePage(FromBase64(match[1]), test);
+  const std::string file = "\x1b]1337;File=inline=1;size=";
+  const std::string fitted = ";width=80;height=30;preserveAspectRatio=0:";
+  size_t at = out.find(file);
+  ASSERT_NE(at, std::string::npos) << out.substr(0, 200);
+  at += file.size();
+  EXPECT_GT(Number(out, at), 0);
+  ASSERT_EQ(out.compare(at, fitted.size(), fitted), 0) << out.substr(0, 200);
+  at += fitted.size();
+  const size_t bell = out.find('\x07', at);
+  ASSERT_NE(bell, std::string::npos);
+  ExpectPngOfThePage(FromBase64(out.substr(at, bell - at)), test);
   EXPECT_EQ(iterm.Erase(), "");
 }
 
@@ -305,14 +405,9 @@ TEST(TerminalPicture, ASixelImageKeepsWithinTheLargestTheTerminalDraws) {
   sixel.Fit({120, 40, 1080, 800});
   std::string out;
   Shown().Draw(sixel, test, out);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(out, match, std::regex("\x1bP[0-9;]*q\"1;1;([0-9]+);([0-9]+)"))) << out.substr(0, 80);
-  EXPECT_EQ(match[1], "999");
-  EXPECT_EQ(match[2], "740");
+  EXPECT_EQ(SixelSize(out), std::make_pair(999L, 740L)) << out.substr(0, 80);
 }
 
-// The text of `out` with the escape sequences taken out.
-std::string Text(const std::string& out) { return std::regex_replace(out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), ""); }
 
 // The bottom row is the caption's, whatever the size: the picture leaves it
 // free, and keeps its 4:3 look above it.

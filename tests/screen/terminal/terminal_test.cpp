@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <poll.h>
-#include <regex>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -32,6 +31,7 @@
 #include "tests/support/processor_use.h"
 #include "tests/support/run_armsim.h"
 #include "tests/support/run_command.h"
+#include "tests/support/shape.h"
 #include "tests/support/waiting.h"
 
 namespace {
@@ -601,11 +601,9 @@ TEST(Terminal, WhileASessionPlaysTheHintLineSaysUntilWhenNoKeyIsTaken) {
   ASSERT_TRUE(armsim.started());
   ASSERT_TRUE(armsim.WaitForStart()) << armsim.Errors();
   const size_t row = static_cast<size_t>(Expected(platform::FitPicture({80, 40, 0, 0}, true)).bottom + 1);
-  const std::regex playing(
-      "joint 1 \u00B7 playing a session \u00B7 keys taken from [0-2][0-9]:[0-5][0-9]:[0-5][0-9] \u00B7 Esc quit");
+  const std::string playing = "joint 1 \u00B7 playing a session \u00B7 keys taken from ##:##:## \u00B7 Esc quit";
   Screen screen;
-  EXPECT_TRUE(Eventually([&] { return std::regex_match(RowText(screen = armsim.Capture(), row), playing); },
-                         kScreenTimeout))
+  EXPECT_TRUE(Eventually([&] { return HasShape(RowText(screen = armsim.Capture(), row), playing); }, kScreenTimeout))
       << RowText(screen, row);
   EXPECT_TRUE(Eventually(
       [&] {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include "platform/screen/window/window_screenshot.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_armsim.h"
+#include "tests/support/shape.h"
 
 namespace {
 
@@ -68,15 +69,16 @@ TEST_F(WindowScreenshotFile, AScreenshotIsSavedInTheCurrentFolderAndSaysWhere) {
   const platform::Screenshot first = platform::SaveScreenshot(page, platform::kStandardPalette);
   const platform::Screenshot second = platform::SaveScreenshot(page, platform::kStandardPalette);
   const std::string where = " in ~/" + fs::path(folder_).filename().string();
-  const std::regex named("saved (armsim-[0-9]{8}-[0-9]{6}(-2)?\\.png)" + where);
-  std::smatch match;
   for (const platform::Screenshot* shot : {&first, &second}) {
     EXPECT_TRUE(shot->saved);
     EXPECT_EQ(shot->error, "");
-    ASSERT_TRUE(std::regex_match(shot->notice, match, named)) << shot->notice;
+    ASSERT_TRUE(HasShape(shot->notice, "saved armsim-########-######.png" + where) ||
+                HasShape(shot->notice, "saved armsim-########-######-2.png" + where))
+        << shot->notice;
+    const std::string name = shot->notice.substr(6, shot->notice.size() - 6 - where.size());
     PngImage image;
     std::string error;
-    ASSERT_TRUE(ReadPng(folder_ + "/" + match[1].str(), image, error)) << error;
+    ASSERT_TRUE(ReadPng(folder_ + "/" + name, image, error)) << error;
     EXPECT_EQ(image.pixels[12345], 14);
   }
   EXPECT_NE(first.notice, second.notice);
@@ -86,9 +88,11 @@ TEST_F(WindowScreenshotFile, AScreenshotThatCannotBeSavedSaysWhyWithTheWholePath
   ASSERT_EQ(chdir("/proc"), 0);
   const platform::Screenshot shot = platform::SaveScreenshot(platform::Page{}, platform::kStandardPalette);
   EXPECT_FALSE(shot.saved);
-  EXPECT_TRUE(std::regex_match(shot.notice, std::regex("cannot save a screenshot in /proc: [A-Z].+"))) << shot.notice;
-  const std::string reason = shot.notice.substr(shot.notice.find(": ") + 2);
-  EXPECT_TRUE(std::regex_match(shot.error, std::regex("cannot write the screenshot /proc/armsim-[0-9]{8}-[0-9]{6}\\.png: " + reason)))
+  const std::string said = "cannot save a screenshot in /proc: ";
+  ASSERT_EQ(shot.notice.rfind(said, 0), 0u) << shot.notice;
+  const std::string reason = shot.notice.substr(said.size());
+  EXPECT_TRUE(!reason.empty() && std::isupper(static_cast<unsigned char>(reason[0])) != 0) << shot.notice;
+  EXPECT_TRUE(HasShape(shot.error, "cannot write the screenshot /proc/armsim-########-######.png: " + reason))
       << shot.error;
 }
 
