@@ -1,10 +1,14 @@
-// Prints the browser version's figures, all measured in one run:
+// Prints the browser version's figures, all measured in one run, each beside
+// the build before (BEFORE) where one is named:
 //   - the size of build-web/, in bytes and gzip -9 (as a server sends it
 //     compressed), file by file, and what the touch controls, the gamepads
-//     and the offline page take of it;
+//     and the offline page take of it; the folder without its icons;
+//   - what the page fetches before its first frame (the files whose
+//     response ended before it, in gzip -9 bytes);
 //   - the time from navigation to the first frame in headless Chromium from
 //     a local server, each visit in a fresh profile (nothing cached): the
-//     frame on #screen, and the 4:3 picture drawn;
+//     frame on #screen, and the 4:3 picture drawn; the builds' visits
+//     interleaved;
 //   - the same after a first visit, from the service worker's cache: online,
 //     and offline with the server gone;
 //   - the time from a tap on a touch control (the pointerdown) to the
@@ -12,7 +16,9 @@
 //     (390 x 844, touch emulation), and how many were drawn in the first
 //     animation frame after the tap;
 //   - the cost of a frame in the page (index.html?bench) beside the native
-//     BM_Frame (build/armsim_bench), over the same sweep of poses;
+//     BM_Frame (build/armsim_bench), over the same sweep of poses: the
+//     fastest of five visits to each build, interleaved, against the median
+//     of ten native runs;
 //   - the time that Save GIF takes to make the GIF of the README's session
 //     (docs/session.keys) in the page, beside the native armsim making it
 //     headless, and whether the bytes are docs/session.gif's.
@@ -20,7 +26,8 @@
 //   node tools/measure-web.js [BEFORE]   (after ./build.sh web and ./build.sh bench)
 //
 // BEFORE names the folder of another build of the page (a copy of
-// build-web/ made before a change): its size is measured beside this one's.
+// build-web/ made before a change, or another tree's build-web/): it is
+// served and measured beside this one.
 //
 // Uses the test suite's server, browser and fingers (tests/web/support/).
 
@@ -64,7 +71,9 @@ async function sizes(folder) {
     const chosen = rows.filter((row) => names.includes(row.name));
     if (chosen.length > 0) console.log(`  ${part} (${names.join(', ')}): ${total('bytes', chosen)} B, ${total('gzip', chosen)} B gzip`);
   }
-  return { bytes: total('bytes'), gzip: total('gzip') };
+  const withoutIcons = rows.filter((row) => !/^icon-.*\.png$/.test(row.name));
+  console.log(`  without the icons: ${total('bytes', withoutIcons)} B, ${total('gzip', withoutIcons)} B gzip`);
+  return { bytes: total('bytes'), gzip: total('gzip'), gzipWithoutIcons: total('gzip', withoutIcons), rows };
 }
 
 // The GIF of the README's session, made as Save GIF makes it, `gifRuns`
@@ -122,10 +131,22 @@ function watchFirstFrame() {
   }).observe(document, { subtree: true, attributeFilter: ['data-frames'] });
 }
 
+// The visit's times, and the files whose response had ended when the first
+// frame was on #screen (the page itself among them).
 async function timeVisit(page, go) {
   await go();
   await page.waitForFunction(() => window.firstFrame && window.firstFrame.drawn);
-  return page.evaluate(() => window.firstFrame);
+  return page.evaluate(() => {
+    const before = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+      .filter((entry) => entry.responseEnd > 0 && entry.responseEnd <= window.firstFrame.shown)
+      .map((entry) => new URL(entry.name).pathname.split('/').pop() || 'index.html');
+    return { ...window.firstFrame, before };
+  });
+}
+
+// The gzip bytes of the files `names` of a folder's `rows` (sizes()).
+function gzipOf(rows, names) {
+  return [...new Set(names)].reduce((sum, name) => sum + (rows.find((row) => row.name === name)?.gzip ?? 0), 0);
 }
 
 function summary(times) {
@@ -150,8 +171,8 @@ async function firstFrame(browser, url) {
 
 // After a first visit, reloads from the service worker's cache: online,
 // then with the server gone and the browser offline.
-async function cachedFrames(browser) {
-  const server = await serve(webDir);
+async function cachedFrames(browser, folder) {
+  const server = await serve(folder);
   const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
   await context.addInitScript(watchFirstFrame);
   const page = await context.newPage();
@@ -246,27 +267,39 @@ async function nativeFrame() {
 
 console.log(`build-web/ (${webDir}):`);
 const now = await sizes(webDir);
+const builds = [{ name: 'this build', folder: webDir, size: now }];
 if (process.argv[2]) {
   const beforeDir = resolve(process.argv[2]);
   console.log(`the build before (${beforeDir}):`);
   const then = await sizes(beforeDir);
   console.log(`  this build minus the one before: ${now.bytes - then.bytes} B, ${now.gzip - then.gzip} B gzip`);
+  builds.push({ name: 'the build before', folder: beforeDir, size: then });
 }
 
-const server = await serve(webDir);
 const browser = await launch();
+for (const build of builds) build.server = await serve(build.folder);
+const server = builds[0].server;
 try {
-  const times = [];
-  for (let i = 0; i < visits; i++) times.push(await firstFrame(browser, server.url));
-  const fresh = summary(times);
-  console.log(`navigation to the first frame, median of ${visits} visits, nothing cached: ${fresh.text}`);
-  const { online, offline } = await cachedFrames(browser);
-  const cachedOnline = summary(online);
-  const cachedOffline = summary(offline);
-  console.log(`  reloaded from the worker's cache, online: ${cachedOnline.text}`);
-  console.log(`  reloaded from the worker's cache, offline: ${cachedOffline.text}`);
-  console.log(`  offline minus online: ${(cachedOffline.shown - fresh.shown).toFixed(0)} ms against the first visit, ` +
-    `${(cachedOffline.shown - cachedOnline.shown).toFixed(0)} ms against the online reload`);
+  // The builds' visits interleaved, so that the machine's load falls on both.
+  for (const build of builds) build.visits = [];
+  for (let i = 0; i < visits; i++) {
+    for (const build of builds) build.visits.push(await firstFrame(browser, build.server.url));
+  }
+  for (const build of builds) {
+    const fresh = summary(build.visits);
+    const fetched = build.visits.map((visit) => gzipOf(build.size.rows, visit.before));
+    const names = [...new Set(build.visits.flatMap((visit) => visit.before))].sort();
+    console.log(`${build.name}: before the first frame, ${median(fetched)} B gzip fetched (median of ${visits} visits; ` +
+      `${Math.min(...fetched)}-${Math.max(...fetched)}): ${names.join(', ')}`);
+    console.log(`  navigation to the first frame, median of ${visits} visits, nothing cached: ${fresh.text}`);
+    const { online, offline } = await cachedFrames(browser, build.folder);
+    const cachedOnline = summary(online);
+    const cachedOffline = summary(offline);
+    console.log(`  reloaded from the worker's cache, online: ${cachedOnline.text}`);
+    console.log(`  reloaded from the worker's cache, offline: ${cachedOffline.text}`);
+    console.log(`  offline minus online: ${(cachedOffline.shown - fresh.shown).toFixed(0)} ms against the first visit, ` +
+      `${(cachedOffline.shown - cachedOnline.shown).toFixed(0)} ms against the online reload`);
+  }
 
   const tapped = await tapTimes(browser, server.url);
   const span = (from, to) => {
@@ -278,10 +311,17 @@ try {
   console.log(`  to #screen ${span('handled', 'shown')}; to the picture drawn ${span('handled', 'drawn')}; ` +
     `drawn in the first animation frame after the tap: ${tapped.filter((t) => t.drawnInFirstFrame).length} of ${tapped.length}`);
 
-  const inBrowser = await browserFrame(browser, server.url);
+  // Each build's fastest of five, interleaved, against the native median.
   const native = await nativeFrame();
-  console.log(`a frame: ${(inBrowser / 1000).toFixed(1)} us in the page (frame_ns=${inBrowser}), ` +
-    `${(native / 1000).toFixed(1)} us native (BM_Frame median of 10): ${(inBrowser / native).toFixed(2)} x`);
+  for (const build of builds) build.frames = [];
+  for (let i = 0; i < 5; i++) {
+    for (const build of builds) build.frames.push(await browserFrame(browser, build.server.url));
+  }
+  for (const build of builds) {
+    const inBrowser = Math.min(...build.frames);
+    console.log(`a frame, ${build.name}: ${(inBrowser / 1000).toFixed(2)} us in the page (frame_ns=${inBrowser}, the fastest of 5), ` +
+      `${(native / 1000).toFixed(2)} us native (BM_Frame median of 10): ${(inBrowser / native).toFixed(2)} x`);
+  }
 
   const gif = await pageGif(browser, server.url);
   const nativeTimes = await nativeGif();
@@ -291,5 +331,5 @@ try {
     `${(median(gif.times) / median(nativeTimes)).toFixed(2)} x`);
 } finally {
   await browser.close();
-  await server.close();
+  for (const build of builds) await build.server?.close();
 }

@@ -143,7 +143,8 @@ let pictureQueued = false;
 
 function drawPicture() {
   pictureQueued = false;
-  if (picture.width === 0 || picture.height === 0) return;
+  // Before the program's first page there is nothing to show.
+  if (picture.width === 0 || picture.height === 0 || screen.dataset.frames === undefined) return;
   const factor = Math.min(maxFactor, Math.max(1, Math.ceil(picture.width / width), Math.ceil(picture.height / height)));
   if (upscaled.width !== factor * width) {
     upscaled.width = factor * width;
@@ -426,7 +427,7 @@ async function saveSession() {
 
 // A fresh run, once the program has ended.
 async function restart() {
-  await begin(await Program.load(onPage));
+  await begin(await loadRun());
   tell('armsim has started afresh.');
 }
 
@@ -436,7 +437,7 @@ async function restart() {
 // would refuse it, the run on view goes on, and `refused(reason, run)` says
 // why, given the fresh run, not started.
 async function play(bytes, source, refused) {
-  const run = await Program.load(onPage);
+  const run = await loadRun();
   const reason = run.check(bytes);
   if (reason !== null) {
     await refused(reason, run);
@@ -485,11 +486,11 @@ async function playLink(hash, starting) {
   // No fragment, no link to read: the page starts without link.js.
   const link = hash === '' || hash === '#' ? null : await (await linkModule()).readFragment(hash);
   const refused = async (reason, run) => {
-    if (starting) await begin(run ?? await Program.load(onPage));
+    if (starting) await begin(run ?? await loadRun());
     tell(`The link holds no session that armsim can play (${reason}), so ${starting ? 'armsim starts as usual' : goesOn()}.`);
   };
   if (link === null) {
-    if (starting) await begin(await Program.load(onPage));
+    if (starting) await begin(await loadRun());
   } else if (link.problem) {
     await refused(link.problem);
   } else {
@@ -621,6 +622,16 @@ function embed() {
   });
 }
 
+// A run of the program, loaded: the one that start() began loading first
+// thing, or a fresh one.
+let firstRun = null;
+
+function loadRun() {
+  const run = firstRun ?? Program.load(onPage);
+  firstRun = null;
+  return run;
+}
+
 async function start() {
   const bench = new URLSearchParams(location.search).has('bench');
   if (bench) {
@@ -636,6 +647,8 @@ async function start() {
     say('The frame benchmark has run.');
     return;
   }
+  // The program compiles and starts while the page sets up around it.
+  firstRun = Program.load(onPage);
   watchSize();
   addEventListener('keydown', onKeyDown, true);
   addEventListener('blur', letGo);

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -208,6 +208,27 @@ TEST_F(HeldPages, EveryCallSeesThePagesAsIfTheOutlineWereDrawnAtOnce) {
   }
 }
 
+// The function that a line of a header declares, "" where it declares
+// none: a type (after a const, a name with its :: and <>), what stands
+// between (spaces, & or *), then the function's name and its (.
+std::string DeclaredFunction(const std::string& line) {
+  const auto isStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos) return "";
+  if (line.compare(at, 5, "const") == 0 && at + 5 < line.size() && (line[at + 5] == ' ' || line[at + 5] == '\t')) {
+    at = line.find_first_not_of(" \t", at + 5);
+  }
+  if (at == std::string::npos || !isStart(line[at])) return "";
+  while (at < line.size() && (isName(line[at]) || line[at] == ':' || line[at] == '<' || line[at] == '>')) ++at;
+  const size_t between = at;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '&' || line[at] == '*')) ++at;
+  if (at == between || at == line.size() || !isStart(line[at])) return "";
+  const size_t name = at;
+  while (at < line.size() && isName(line[at])) ++at;
+  return at < line.size() && line[at] == '(' ? line.substr(name, at - name) : "";
+}
+
 // Every call of the graphics service is a case above, or reaches no page: a
 // new one must be added there, and so meet the cases' check.
 TEST(HeldPagesCases, NameEveryCallOfTheGraphicsService) {
@@ -216,14 +237,13 @@ TEST(HeldPagesCases, NameEveryCallOfTheGraphicsService) {
     std::istringstream calls(c.calls);
     for (std::string call; calls >> call;) covered.insert(call);
   }
-  const std::regex declaration(R"(^\s*(?:const\s+)?[A-Za-z_][\w:<>]*[\s&*]+([A-Za-z_]\w*)\()");
   for (const char* header : {"platform/gfx/gfx.h", "platform/gfx/page_on_view.h"}) {
     std::ifstream file(std::string(ARMSIM_SOURCE_DIR) + "/" + header);
     ASSERT_TRUE(file) << header;
     for (std::string line; std::getline(file, line);) {
-      std::smatch match;
-      if (line.starts_with("//") || !std::regex_search(line, match, declaration)) continue;
-      EXPECT_TRUE(covered.count(match[1])) << header << " declares " << match[1]
+      const std::string declared = DeclaredFunction(line);
+      if (line.starts_with("//") || declared.empty()) continue;
+      EXPECT_TRUE(covered.count(declared)) << header << " declares " << declared
                                            << ", which no case of held_pages_test.cpp makes";
     }
   }

@@ -1,0 +1,33 @@
+// index.html has the browser fetch page.js and every module under it at
+// once (modulepreload), and armsim.wasm beside armsim.js: a module imported
+// but not preloaded is fetched only once the one that imports it has been
+// read, and the first frame waits for each such step. What is imported
+// only on first use (import()) is not preloaded.
+
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { projectDir } from './support/builds.js';
+
+const web = join(projectDir, 'web');
+
+// The modules that `name` imports statically, and theirs. tables.js and
+// armsim.js are written by the build and import nothing.
+async function staticImports(name, found = new Set()) {
+  if (found.has(name)) return found;
+  found.add(name);
+  if (name === 'tables.js' || name === 'armsim.js') return found;
+  const text = await readFile(join(web, name), 'utf8');
+  for (const [, imported] of text.matchAll(/^import\s[^;]*?from\s+'\.\/([\w.-]+)';/gms)) await staticImports(imported, found);
+  return found;
+}
+
+test('every module that page.js imports, and theirs, is preloaded, and nothing more', async () => {
+  const html = await readFile(join(web, 'index.html'), 'utf8');
+  const preloaded = [...html.matchAll(/<link rel="modulepreload" href="([\w.-]+)">/g)].map((match) => match[1]).sort();
+  const imported = [...await staticImports('page.js')].sort();
+  assert.deepEqual(preloaded, imported);
+  assert.match(html, /<link rel="preload" href="armsim.wasm" as="fetch" type="application\/wasm" crossorigin>/);
+});
