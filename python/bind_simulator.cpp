@@ -67,11 +67,22 @@ void AddKeys(const py::handle& item, std::vector<std::vector<uint8_t>>& keys, bo
 std::vector<SessionKey> Timed(const PySimulator& sim, const std::vector<std::vector<uint8_t>>& keys,
                               const py::object& at, const py::object& every) {
   const int64_t gap = every.is_none() ? sim.interval : Milliseconds(every, "every");
-  int64_t ms = at.is_none() ? sim.core.LastMs() + gap : Milliseconds(at, "at");
   std::vector<SessionKey> timed;
-  for (const std::vector<uint8_t>& key : keys) {
-    for (const uint8_t code : key) timed.push_back({ms, code});
-    ms += gap;
+  int64_t ms = at.is_none() ? -1 : Milliseconds(at, "at");
+  int64_t after = sim.core.LastMs();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (ms < 0 || i > 0) {
+      // Both are 0 or more, so their sum fits unsigned; a time past the
+      // latest is refused here, before it wraps round as a signed one.
+      const uint64_t next = static_cast<uint64_t>(after) + static_cast<uint64_t>(gap);
+      if (next > static_cast<uint64_t>(platform::kMaxSessionMs)) {
+        throw KeyError("key " + std::to_string(i + 1) + ": the time " + std::to_string(next) +
+                       " ms is past the latest, " + std::to_string(platform::kMaxSessionMs) + " ms");
+      }
+      ms = static_cast<int64_t>(next);
+    }
+    for (const uint8_t code : keys[i]) timed.push_back({ms, code});
+    after = ms;
   }
   return timed;
 }

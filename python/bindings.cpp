@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/record/session_file.h"
 #include "python/pictures.h"
 
 namespace pyarmsim {
@@ -15,8 +16,23 @@ constexpr int kLargestPicture = 16 * 640;
 }  // namespace
 
 int64_t Milliseconds(const py::object& value, const char* what) {
-  const long long ms = value.cast<long long>();
-  if (ms < 0) throw KeyError(std::string(what) + " must be 0 ms or more, not " + std::to_string(ms));
+  // Any whole number, numpy's among them; a float or a string is no time.
+  PyObject* index = PyNumber_Index(value.ptr());
+  if (index == nullptr) {
+    PyErr_Clear();
+    throw py::type_error(std::string(what) + " is a whole number of ms, not " + py::repr(value).cast<std::string>());
+  }
+  const py::object whole = py::reinterpret_steal<py::object>(index);
+  int overflow = 0;
+  const long long ms = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+  if (overflow < 0 || (overflow == 0 && ms < 0)) {
+    throw KeyError(std::string(what) + " must be 0 ms or more, not " + py::str(whole).cast<std::string>());
+  }
+  // Beyond 64 bits no key can be typed at it, nor a frame end there.
+  if (overflow > 0) {
+    throw KeyError(std::string(what) + " is past the latest time of a session, " +
+                   std::to_string(platform::kMaxSessionMs) + " ms, at " + py::str(whole).cast<std::string>() + " ms");
+  }
   return ms;
 }
 

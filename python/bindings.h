@@ -19,7 +19,8 @@ constexpr int kFrameWidth = platform::kScreenWidth;
 // The time the last frame of a GIF stays when the session has not ended.
 constexpr int64_t kDefaultHold = 2000;
 
-// Milliseconds from Python, 0 or more: KeyError (ValueError) for less.
+// Milliseconds from Python, a whole number 0 or more: TypeError for another
+// kind of value, KeyError (ValueError) for less or for more than 64 bits hold.
 int64_t Milliseconds(const py::object& value, const char* what);
 // A fresh (350, 640) array of the page's colour indices.
 py::array_t<uint8_t> IndexArray(const platform::Page& page);
