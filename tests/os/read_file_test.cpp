@@ -5,22 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/support/run_armsim.h"
 
 namespace {
 
 class ReadPlainFile : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/armsim-read-file-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder_ = name;
+    folder_ = MakeTempFolder();
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = folder_ + "/" + name;

@@ -57,7 +57,7 @@ TEST_F(PythonPackage, ItsControlFieldsNameTheModuleAndWhatItNeeds) {
   // The interpreter the extension was built for and no other, numpy, the
   // fonts, and the libraries from the extension.
   const std::string depends = Field(info.output, "Depends");
-  for (const std::string package : {std::string(ARMSIM_PYTHON_DEPENDS), std::string("python3-numpy"),
+  for (const std::string& package : {std::string(ARMSIM_PYTHON_DEPENDS), std::string("python3-numpy"),
                                     std::string("hershey-fonts-data"), std::string("libstdc++6 ")}) {
     EXPECT_NE(depends.find(package), std::string::npos) << package << " not in " << depends;
   }

@@ -31,7 +31,7 @@ TEST(Pictures, RgbAtFourThirdsIsTheWindowsStretchInRedGreenBlue) {
   // independently of the module.
   platform::PixelTable table;
   for (size_t i = 0; i < table.size(); ++i) table[i] = 0xFF000000u | palette[i];
-  for (const auto [width, height] : {std::pair{640, 480}, {1, 1}, {5, 3}, {6, 7}, {7, 350}, {13, 9}, {1279, 961}}) {
+  for (const auto& [width, height] : {std::pair{640, 480}, {1, 1}, {5, 3}, {6, 7}, {7, 350}, {13, 9}, {1279, 961}}) {
     platform::Stretch stretch(width, height);
     stretch.MarkChanged(platform::Changes{});
     stretch.Update(page, table);

@@ -33,6 +33,7 @@
 #include "platform/keys/keyqueue.h"
 #include "platform/os/deadline.h"
 #include "platform/report/report.h"
+#include "platform/screen/caption.h"
 #include "platform/screen/terminal/terminal.h"
 #include "platform/screen/terminal/terminal_detect.h"
 #include "platform/screen/terminal/terminal_keys.h"
@@ -98,8 +99,13 @@ class Terminal final : public Screen {
       traits_ = DetectTerminal(mode_, environ, &Ask());
       picture_.Use(traits_);
     }
-    // Said once the terminal is given back, with what standard error held.
-    if (!traits_.warning.empty()) Warn(traits_.warning);
+    // Said once the terminal is given back, with what standard error held;
+    // and at once in the bottom row, for a few seconds.
+    if (!traits_.warning.empty()) {
+      Warn(traits_.warning);
+      caption_.Notice(traits_.warning, Clock::now());
+      ShowCaption();
+    }
     Refit();
     return true;
   }
@@ -116,7 +122,11 @@ class Terminal final : public Screen {
         EndKeys();
         return;
       }
-      int timeout = MillisecondsUntil(how.until);
+      if (Clock::now() >= caption_.NextChange()) {
+        caption_.Expire(Clock::now());
+        ShowCaption();
+      }
+      int timeout = MillisecondsUntil(std::min(how.until, caption_.NextChange()));
       if (keys_.Waiting()) {
         const int left = MillisecondsUntil(lastByte_ + std::chrono::milliseconds(TerminalKeys::kEscapeWaitMs));
         timeout = timeout < 0 ? left : std::min(timeout, left);
@@ -142,7 +152,8 @@ class Terminal final : public Screen {
   }
 
   void SetCaption(const std::string& text) override {
-    Frame([&](std::string& out) { picture_.SetCaption(text, out); });
+    caption_.Set(text);
+    ShowCaption();
   }
 
   bool WriteFailed() const override { return picture_.failed(); }
@@ -159,6 +170,11 @@ class Terminal final : public Screen {
       if (tty_.Wait(timeout).input) Read();
     }
     return keys_.answers();
+  }
+
+  // The words in the bottom row as they read now.
+  void ShowCaption() {
+    Frame([&](std::string& out) { picture_.SetCaption(caption_.Text(Clock::now()), out); });
   }
 
   // Fits the picture to the terminal's size and draws it whole.
@@ -197,6 +213,7 @@ class Terminal final : public Screen {
   TerminalTraits traits_;  // what the terminal shows
   TerminalPicture picture_;
   TerminalKeys keys_;
+  Caption caption_;  // the words of the bottom row
   // Last: the terminal is given back before the picture goes.
   Tty tty_;
   std::string codes_;                // decoded, not yet in the key queue

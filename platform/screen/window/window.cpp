@@ -13,7 +13,7 @@
 // Its title is "armsim: " and the words that the program hands it (the keys,
 // the selected joint), or for a few seconds what the window has to tell of
 // its own: where a screenshot went, or why it could not be saved
-// (window_title.h, window_screenshot.h).
+// (caption.h, window_screenshot.h).
 //
 // It needs a display (X11 or Wayland, or the console through KMS). While
 // minimised it shows nothing, and full screen is only what the desktop grants.
@@ -37,13 +37,13 @@
 #include "platform/keys/pad.h"
 #include "platform/os/deadline.h"
 #include "platform/report/report.h"
+#include "platform/screen/caption.h"
 #include "platform/screen/window/window.h"
 #include "platform/screen/window/window_keys.h"
 #include "platform/screen/window/window_pads.h"
 #include "platform/screen/window/window_picture.h"
 #include "platform/screen/window/window_screenshot.h"
 #include "platform/screen/window/window_sdl.h"
-#include "platform/screen/window/window_title.h"
 #include "platform/screen/window/window_x11.h"
 
 namespace platform {
@@ -135,7 +135,7 @@ class Window final : public Screen {
   Window& operator=(const Window&) = delete;
 
   void SetCaption(const std::string& caption) override {
-    title_.SetCaption(caption);
+    caption_.Set(caption);
     ShowTitle();
   }
 
@@ -171,7 +171,7 @@ class Window final : public Screen {
       // Asleep until an event, the end of the wait, a held turn's repeat, a
       // look at gamepads that nothing watches or the end of a notice in the
       // title, whichever comes first.
-      const Clock::time_point wake = std::min({how.until, pads_.NextWake(now), title_.NextChange()});
+      const Clock::time_point wake = std::min({how.until, pads_.NextWake(now), caption_.NextChange()});
       if (!WaitForEvent(wake, pending)) return;
       Drain(pending);
     }
@@ -187,8 +187,8 @@ class Window final : public Screen {
     while (SDL_PollEvent(&event) != 0) Handle(event, pending);
     const Clock::time_point now = Clock::now();
     Press(pads_.Repeat(now), pending);
-    if (now >= title_.NextChange()) {
-      title_.Expire(now);
+    if (now >= caption_.NextChange()) {
+      caption_.Expire(now);
       ShowTitle();
     }
   }
@@ -312,9 +312,11 @@ class Window final : public Screen {
     pictureFailed_ = true;
   }
 
-  // The title as it reads now, sent only where it changed.
+  // The title as it reads now, sent only where it changed: "armsim: " and
+  // the words.
   void ShowTitle() {
-    const std::string text = title_.Text(Clock::now());
+    const std::string& words = caption_.Text(Clock::now());
+    const std::string text = words.empty() ? kTitle : std::string(kTitle) + ": " + words;
     if (text == titleShown_) return;
     titleShown_ = text;
     SDL_SetWindowTitle(window_.get(), text.c_str());
@@ -347,7 +349,7 @@ class Window final : public Screen {
       Report(shot.error);
       screenshotFailed_ = true;
     }
-    title_.Notice(shot.notice, Clock::now());
+    caption_.Notice(shot.notice, Clock::now());
     ShowTitle();
   }
 
@@ -361,7 +363,7 @@ class Window final : public Screen {
   const Page* shown_ = nullptr;  // the page on view, as the last Show gave it
   Palette shownPalette_ = kStandardPalette;
   bool pictureFailed_ = false;  // the last picture could not be shown, and that was said
-  WindowTitle title_;
+  Caption caption_;                 // the words of the title
   std::string titleShown_;          // the title as SDL has it
   bool screenshotFailed_ = false;   // a screenshot could not be written
   bool fullScreenRefused_ = false;  // full screen was asked for where none is granted, and that was said

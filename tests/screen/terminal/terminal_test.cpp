@@ -798,7 +798,8 @@ TEST(Terminal, ForcedKindsReachTheTerminalUnlessAMultiplexerStopsThem) {
       {"kitty", kOutside, "\x1b_Ga=T,f=100,", nullptr},
       {"iterm", kOutside, "\x1b]1337;File=inline=1;", nullptr},
       {"symbols", kOutside, kSymbols, nullptr},
-      // tmux shows none of these images: symbols, and a line that says so.
+      // tmux shows none of these images: symbols, and a line that says so,
+      // in the bottom row at once and on standard error on leaving.
       {"sixel", {}, kSymbols, "ARMSIM_TERMINAL=sixel: tmux says it shows no sixel images"},
       {"kitty", {}, kSymbols, "ARMSIM_TERMINAL=kitty: tmux passes no such images on"},
       {"kitty", {"TERM=xterm-kitty"}, kSymbols, "ARMSIM_TERMINAL=kitty: tmux passes no such images on"},
@@ -821,6 +822,11 @@ TEST(Terminal, ForcedKindsReachTheTerminalUnlessAMultiplexerStopsThem) {
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(armsim.Tmux({"resize-window", "-t", "armsim", "-x", "100", "-y", "30"}).status, 0);
     EXPECT_TRUE(Eventually([&] { return ReadFile(raw).find(c.introducer) != std::string::npos; }, kScreenTimeout));
+    // Where the user looks, for the first few seconds: the bottom row.
+    const std::string said = c.warning != nullptr ? c.warning : "joint 3 \u00B7 1 2 3 select";
+    Screen screen;
+    EXPECT_TRUE(Eventually([&] { return RowText(screen = armsim.Capture(), 29).rfind(said, 0) == 0; }, kScreenTimeout))
+        << RowText(screen, 29);
     ASSERT_TRUE(armsim.SendKeys({"Escape"}));
     EXPECT_EQ(armsim.WaitForStatus(), 0) << armsim.Errors();
     EXPECT_EQ(armsim.Mode(), "0 1");
