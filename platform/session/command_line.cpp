@@ -97,7 +97,7 @@ void AnswerCommandLine(int argc, const char* const* argv, const char* programKey
   }
   if (version) Answer("armsim " ARMSIM_VERSION "\n");
   if (!ignored.empty()) {
-    Report("takes no arguments, so " + ignored + (argc > 2 ? " are" : " is") +
+    Warn("takes no arguments, so " + ignored + (argc > 2 ? " are" : " is") +
            " ignored (armsim --help lists the keys and the settings)");
   }
 }

@@ -1,5 +1,5 @@
-// The terminal screen's picture: where it lies in the terminal, what the
-// terminal's description makes of it, and the sequences that draw it.
+// The terminal screen's picture: where it lies in the terminal, the words
+// under it, and the sequences that draw it.
 
 #include <gtest/gtest.h>
 
