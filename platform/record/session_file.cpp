@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -158,8 +157,12 @@ std::string DescribeSessionError(const SessionError& error) {
 
 size_t FormatKeyLine(SessionKey key, const char* name, char* line) {
   constexpr std::string_view kComment = "  # ";
-  size_t length = static_cast<size_t>(std::snprintf(line, kMaxKeyLineBytes, "%lld %u",
-                                                    static_cast<long long>(key.ms), static_cast<unsigned>(key.code)));
+  // to_chars rather than snprintf: the same digits, and the browser build
+  // carries no printf for them.
+  char* end = std::to_chars(line, line + kMaxKeyLineBytes, static_cast<long long>(key.ms)).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, line + kMaxKeyLineBytes, static_cast<unsigned>(key.code)).ptr;
+  size_t length = static_cast<size_t>(end - line);
   if (name != nullptr) {
     // The name ends at a line ending, and leaves room for the newline.
     const size_t nameLength = std::min(std::strcspn(name, "\r\n"), kMaxKeyLineBytes - 1 - length - kComment.size());

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <climits>
+#include <cstdlib>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,14 +18,12 @@ namespace platform {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A path that a setting names.
 struct NamedPath {
   const char* variable;
   const std::string* path;
-  bool folder;       // the record folder; every other path is a file
-  fs::path resolved;  // absolute, with the links along it that are there followed
+  bool folder;           // the record folder; every other path is a file
+  std::string resolved;  // absolute, with the links along it that are there followed (Resolve)
 };
 
 // Extensions of the image formats that a viewer would take a file for, in
@@ -39,14 +38,71 @@ constexpr std::string_view kVideoFormats[] = {"mp4", "m4v", "mkv", "webm", "avi"
 // A session file's own extension, which armsim writes with ARMSIM_RECORD_KEYS.
 constexpr std::string_view kSessionFileFormat = "keys";
 
-fs::path Resolve(const std::string& path) {
-  std::error_code failed;
-  const fs::path absolute = fs::absolute(path, failed);
-  fs::path resolved = fs::weakly_canonical(absolute, failed);
-  if (failed || resolved.empty()) resolved = absolute.lexically_normal();
-  // "rec/" is the folder rec.
-  if (!resolved.has_filename()) resolved = resolved.parent_path();
-  return resolved;
+// The parts of `path` between its slashes, none of them empty or ".".
+std::vector<std::string> PartsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    const size_t slash = std::min(path.find('/', at), path.size());
+    const std::string part = path.substr(at, slash - at);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    at = slash + 1;
+  }
+  return parts;
+}
+
+// The absolute path of `parts` in normal form: each ".." takes the part
+// before it away (at the root, nothing), one slash between parts, none at
+// the end.
+std::string Normal(const std::vector<std::string>& parts) {
+  std::vector<std::string> kept;
+  for (const std::string& part : parts) {
+    if (part != "..") {
+      kept.push_back(part);
+    } else if (!kept.empty()) {
+      kept.pop_back();
+    }
+  }
+  if (kept.empty()) return "/";
+  std::string path;
+  for (const std::string& part : kept) path += "/" + part;
+  return path;
+}
+
+// `path` made absolute, the links along the leading part of it that is
+// there followed (realpath), the rest as written, in normal form: the same
+// file or folder has the same name, "rec/" is the folder rec. Where the
+// system cannot tell what is there (no permission to look), the path as
+// written, made absolute.
+std::string Resolve(const std::string& path) {
+  std::string absolute = path;
+  if (path.empty() || path[0] != '/') {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) != nullptr) absolute = std::string(here) + "/" + path;
+  }
+  const std::vector<std::string> parts = PartsOf(absolute);
+  for (size_t there = parts.size(); there > 0; --there) {
+    const std::string leading = Normal({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(there)});
+    struct stat info {};
+    if (stat(leading.c_str(), &info) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) continue;
+      return Normal(parts);
+    }
+    char real[PATH_MAX];
+    if (realpath(leading.c_str(), real) == nullptr) return Normal(parts);
+    std::vector<std::string> resolved = PartsOf(real);
+    resolved.insert(resolved.end(), parts.begin() + static_cast<std::ptrdiff_t>(there), parts.end());
+    return Normal(resolved);
+  }
+  return Normal(parts);
+}
+
+// The last part of a path in normal form, and the path before it.
+std::string NameOf(const std::string& resolved) { return resolved.substr(resolved.rfind('/') + 1); }
+
+std::string ParentOf(const std::string& resolved) {
+  const size_t slash = resolved.rfind('/');
+  return slash == 0 ? "/" : resolved.substr(0, slash);
 }
 
 // The same file by another name too: a hard link, where both are there.
@@ -58,10 +114,10 @@ bool SameFile(const NamedPath& a, const NamedPath& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Whether `inner` lies inside `outer`, below it.
-bool Inside(const fs::path& inner, const fs::path& outer) {
-  const auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-  return o == outer.end() && i != inner.end();
+// Whether `inner` lies inside `outer`, below it (both in normal form).
+bool Inside(const std::string& inner, const std::string& outer) {
+  if (outer == "/") return inner != "/";
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
 }
 
 std::string Lower(std::string text) {
@@ -69,9 +125,14 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The extension of `path`, in lower case, without its dot; empty for none.
+// The extension of `path`, in lower case, without its dot; empty for none:
+// what follows the last dot of its last part, where that dot is not the
+// part's first character (".keys" has none) and the part is no "..".
 std::string FormatOf(const std::string& path) {
-  const std::string extension = Lower(fs::path(path).extension().string());
+  const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name == "..") return "";
+  const std::string extension = Lower(name.substr(dot));
   return extension.size() < 2 ? "" : extension.substr(1);
 }
 
@@ -108,7 +169,7 @@ std::string Clash(const NamedPath& a, const NamedPath& b) {
   if (!a.folder && Inside(b.resolved, a.resolved)) {
     return second + " lies inside the file that " + first + " names: name a path outside it";
   }
-  if (a.folder && b.resolved.parent_path() == a.resolved && NamesARecordingFile(b.resolved.filename().string())) {
+  if (a.folder && ParentOf(b.resolved) == a.resolved && NamesARecordingFile(NameOf(b.resolved))) {
     return second + " is a file of the recording that " + first + " makes: name another file";
   }
   return "";

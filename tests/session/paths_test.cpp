@@ -63,6 +63,7 @@ TEST_F(Paths, SettingsThatCannotAllHoldAreRefusedNamingBoth) {
   fs::create_symlink(At("shot.png"), At("link.gif"));
   fs::create_hard_link(At("shot.png"), At("hard.keys"));
   fs::create_directory(At("rec"));
+  fs::create_directory_symlink(At("rec"), At("rec-link"));
   struct Case {
     const char* name;
     Settings settings;
@@ -92,6 +93,12 @@ TEST_F(Paths, SettingsThatCannotAllHoldAreRefusedNamingBoth) {
        }),
        {"ARMSIM_RECORD", "ARMSIM_RECORD_KEYS"}},
       {"through a link", with([&](Settings& s) { s.recordDir = At("link.gif"), s.screenshotFile = At("shot.png"); }),
+       {"ARMSIM_RECORD", "ARMSIM_SCREENSHOT"}},
+      {"a file still to be made, through a link to its folder",
+       with([&](Settings& s) {
+         s.recordDir = At("rec-link/new.gif");
+         s.screenshotFile = At("rec/../rec/new.gif");
+       }),
        {"ARMSIM_RECORD", "ARMSIM_SCREENSHOT"}},
       {"through a hard link",
        with([&](Settings& s) {
