@@ -2,7 +2,9 @@
 // name or code with their times, the pose, the frames and the session out.
 
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,9 @@ void Turn(PySimulator& sim, const char* arrow, long long steps, const py::object
   throw py::error_already_set();
 }
 
-void Play(PySimulator& sim, const std::string& path) {
+// The file as Python names it: a str, bytes or a path object (os.PathLike).
+void Play(PySimulator& sim, const std::filesystem::path& file) {
+  const std::string path = file.string();
   std::vector<SessionKey> keys;
   std::string error;
   if (!platform::ReadSessionFile(path, keys, error)) RaiseSessionFileError(path, error);

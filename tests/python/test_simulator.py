@@ -134,12 +134,14 @@ def test_the_gif_of_a_session_not_ended_is_the_native_one_ended_then(native, tmp
     assert not sim.ended
 
 
-def test_a_played_session_gives_the_same_simulator(tmp_path):
+# A file is named as Python names files: by a str or by a path object.
+@pytest.mark.parametrize("name", [str, lambda path: path])
+def test_a_played_session_gives_the_same_simulator(name, tmp_path):
     typed = sweep_simulator()
     path = tmp_path / "sweep.keys"
     path.write_text(typed.session_file())
     played = armsim.Simulator()
-    played.play(str(path))
+    played.play(name(path))
     assert played.keys == typed.keys
     assert played.globals() == typed.globals() and played.selected == typed.selected
     assert np.array_equal(played.frame, typed.frame)
