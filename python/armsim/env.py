@@ -113,7 +113,9 @@ class ReachEnv(_Env):
         return self._task.session_file()
 
     def gif(self, end=None):
-        """The episode as the GIF that armsim records of its session file."""
+        """The episode as the GIF that armsim records of its session file
+        ended by an Escape at `end` ms (by default two seconds after the last
+        key), as Simulator.gif makes it: the actions have no Escape."""
         return self._task.gif(end)
 
 

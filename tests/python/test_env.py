@@ -145,6 +145,21 @@ def test_an_episode_is_a_session_whose_native_frames_are_its_frames(native, tmp_
     assert env.frames_shown == len(native_frames)
 
 
+# An episode that goes on has no Escape in its file: its GIF is the native
+# one of that file ended at `end`, by default two seconds after its last key.
+@pytest.mark.parametrize("end", [None, 5000])
+def test_an_episodes_gif_is_the_native_gif_of_its_session_ended_at_its_end(end, native, tmp_path):
+    env = armsim.ReachEnv()
+    env.reset(seed=7)
+    for action in [0, 3, 3, 1, 4, 5, 2, 4]:
+        env.step(action)
+    session = env.session_file()
+    last = int(session.splitlines()[-2].split()[0])
+    escape = last + 2000 if end is None else end
+    native["run"](session.replace("end\n", f"{escape} 27\nend\n"), tmp_path, record=tmp_path / "native.gif")
+    assert (tmp_path / "native.gif").read_bytes() == env.gif(end)
+
+
 def test_a_vector_of_environments_steps_as_each_environment_alone():
     n, seed, max_steps = 5, 100, 30
     vector = armsim.ReachVectorEnv(n, max_steps=max_steps)
