@@ -387,7 +387,7 @@ async function share() {
   } catch {
     linkField.value = url;
     linkField.hidden = false;
-    linkField.focus();
+    linkField.focus({ preventScroll: true });
     linkField.select();
     tell('The clipboard is not to be had here: the link to the session so far is selected in the field, to copy.');
   }
@@ -558,12 +558,14 @@ function foldActions() {
   menuToggle.setAttribute('aria-expanded', 'false');
 }
 
+// The page never scrolls (it has no room to), and in another page's frame
+// it must not scroll that page either: focus moves with preventScroll.
 function watchMenu() {
   menuToggle.addEventListener('click', (event) => {
     const open = !actions.classList.contains('open');
     actions.classList.toggle('open', open);
     menuToggle.setAttribute('aria-expanded', String(open));
-    if (open && event.detail === 0) actions.querySelector('button:not([hidden])')?.focus();
+    if (open && event.detail === 0) actions.querySelector('button:not([hidden])')?.focus({ preventScroll: true });
     if (!open) giveBackTheKeys(event);
   });
   // A button chosen folds the menu.
@@ -573,7 +575,7 @@ function watchMenu() {
   actions.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape' || !actions.classList.contains('open')) return;
     foldActions();
-    menuToggle.focus();
+    menuToggle.focus({ preventScroll: true });
   });
 }
 
