@@ -107,6 +107,12 @@ int16_t Joint(const py::object& joint) {
 
 void Turn(PySimulator& sim, const char* arrow, long long steps, const py::object& joint) {
   if (steps < 0) throw KeyError("steps must be 0 or more, not " + std::to_string(steps));
+  // So many steps that the last one's time is past the latest: said before
+  // a list of them is made, which could not be held.
+  if (sim.interval > 0 && steps > platform::kMaxSessionMs / sim.interval) {
+    throw KeyError(std::to_string(steps) + " steps " + std::to_string(sim.interval) +
+                   " ms apart end past the latest time, " + std::to_string(platform::kMaxSessionMs) + " ms");
+  }
   std::vector<std::vector<uint8_t>> keys;
   if (!joint.is_none()) keys.push_back({static_cast<uint8_t>('0' + Joint(joint))});
   keys.insert(keys.end(), static_cast<size_t>(steps), KeyCodes(arrow));

@@ -223,6 +223,7 @@ def state(sim):
     (lambda s: s.select("2"), ValueError, "1, 2 or 3"),
     (lambda s: s.right(3, joint=7), ValueError, "1, 2 or 3"),
     (lambda s: s.left(-1), ValueError, "0 or more"),
+    (lambda s: s.right(10**13), ValueError, "past the latest"),
     (lambda s: s.rgb43(0, 480), ValueError, "pixels each way"),
     (lambda s: s.gif(end=-1), ValueError, "0 ms or more"),
 ])
