@@ -583,11 +583,15 @@ function watchMenu() {
 // when it closes; opened from the keyboard, the focus goes back to Help.
 function watchHelp() {
   const opener = document.getElementById('help-open');
+  const title = document.getElementById('help-title');
   let byPointer = false;
   opener.addEventListener('click', (event) => {
     byPointer = event.detail > 0;
     giveBackTheKeys(event);
     help.showModal();
+    // At its title, not at its first link near the end: where the help is
+    // taller than the window, that would open it scrolled to its end.
+    title.focus();
   });
   help.addEventListener('close', () => {
     if (byPointer) document.activeElement?.blur();
