@@ -255,7 +255,7 @@ function ended(run) {
   screen.dataset.ended = 'true';
   document.body.classList.add('ended');
   restartButton.hidden = false;
-  say('armsim has ended: ', restartButton.textContent, ' starts it afresh, ', openButton.textContent, ' plays a session file.');
+  say('armsim has ended: ', restartButton.textContent, readOnly() ? ' plays the session again, ' : ' starts it afresh, ', openButton.textContent, ' plays a session file.');
   announcer.event(message.textContent);
   host?.tell({ armsim: 'ended' });
   // The embedding's loop: the session again, after a while on its last frame.
@@ -425,8 +425,16 @@ async function saveSession() {
   tell(`The session so far is saved as ${name}: Open session plays it, and so does armsim with ARMSIM_PLAY.`);
 }
 
-// A fresh run, once the program has ended.
+// Whether the visitor only watches: an embedding's session that only plays.
+const readOnly = () => embedding !== null && !embedding.thenKeyboard;
+
+// A fresh run, once the program has ended. Where the visitor only watches,
+// a fresh run would wait for keys that never come: the session plays again.
 async function restart() {
+  if (readOnly()) {
+    await playLink(location.hash, true);
+    return;
+  }
   await begin(await loadRun());
   tell('armsim has started afresh.');
 }
@@ -448,6 +456,9 @@ async function play(bytes, source, refused) {
   const { speed, thenKeyboard } = embedding ?? { speed: 1, thenKeyboard: true };
   await begin(run, { play: bytes, speed, thenKeyboard });
   const then = thenKeyboard ? '; the keys are yours' : '';
+  // A session played at once to its end (read-only) has ended already: the
+  // sentence of the end, which says how to go on, stays.
+  if (run.ended) return;
   // A session with no time to it may have played before main first waited.
   if (run.played) {
     tell(`${capitalised(source)} has played${then}.`);
@@ -464,7 +475,7 @@ function capitalised(source) {
 
 // What the run on view does while a file or a link is refused.
 function goesOn() {
-  return program && !program.ended ? 'the session goes on' : `armsim stays ended (${restartButton.textContent} starts it afresh)`;
+  return program && !program.ended ? 'the session goes on' : `armsim stays ended (${restartButton.textContent} ${readOnly() ? 'plays the session again' : 'starts it afresh'})`;
 }
 
 async function openSession() {
@@ -583,11 +594,15 @@ function watchMenu() {
 // when it closes; opened from the keyboard, the focus goes back to Help.
 function watchHelp() {
   const opener = document.getElementById('help-open');
+  const title = document.getElementById('help-title');
   let byPointer = false;
   opener.addEventListener('click', (event) => {
     byPointer = event.detail > 0;
     giveBackTheKeys(event);
     help.showModal();
+    // At its title, not at its first link near the end: where the help is
+    // taller than the window, that would open it scrolled to its end.
+    title.focus();
   });
   help.addEventListener('close', () => {
     if (byPointer) document.activeElement?.blur();

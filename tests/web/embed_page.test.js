@@ -294,4 +294,22 @@ describe('the embedding\'s choices', () => {
       await context.close();
     }
   });
+
+  // A fresh run there would wait for keys that the visitor may not give:
+  // a picture that nothing moves and nothing ends.
+  test('read-only, Start again plays the session again to its end', async () => {
+    const session = /const session = '([^']+)'/.exec(hostPage)[1];
+    const { context, frame } = await framed(`pace=instant&then=end${session}`);
+    try {
+      await frame.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true', null, { timeout: 10_000 });
+      assert.match(await frame.textContent('#message'), /Start again plays the session again/);
+      const firstRun = await frame.evaluate(() => window.pagesPut.length);
+      if (!(await frame.isVisible('#restart'))) await frame.click('#menu-toggle');
+      await frame.click('#restart');
+      await frame.waitForFunction((n) => window.pagesPut.length > n && document.getElementById('screen').dataset.ended === 'true', firstRun, { timeout: 10_000 });
+      assert.deepEqual(await lastPages(frame, 4), digestsOf(await nativeFrames(sessionCodes())));
+    } finally {
+      await context.close();
+    }
+  });
 });

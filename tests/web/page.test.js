@@ -161,6 +161,39 @@ describe('the help', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+
+  // Where the help is taller than the window it scrolls; it must open at
+  // its title, not at the link near its end, which was the first thing in it
+  // that takes the focus.
+  const phone = { hasTouch: true, isMobile: true };
+  const openings = [
+    { name: 'tapped on a phone held upright', viewport: { width: 390, height: 844 }, ...phone, how: 'tap' },
+    { name: 'tapped on a phone held sideways', viewport: { width: 568, height: 320 }, ...phone, how: 'tap' },
+    { name: 'clicked in a low window', viewport: { width: 800, height: 400 }, how: 'click' },
+    { name: 'pressed from the keyboard in a low window', viewport: { width: 800, height: 400 }, how: 'keyboard' },
+  ];
+  for (const { name, how, ...options } of openings) {
+    test(`${name}, it opens at its title, with the focus there`, async () => {
+      const { context, page, errors } = await open(options);
+      if (!(await page.isVisible('#help-open'))) await page.click('#menu-toggle');
+      if (how === 'tap') await page.tap('#help-open');
+      else if (how === 'click') await page.click('#help-open');
+      else {
+        await page.focus('#help-open');
+        await page.keyboard.press('Enter');
+      }
+      await page.waitForSelector('#help', { state: 'visible' });
+      const shown = await page.evaluate(() => {
+        const help = document.getElementById('help');
+        const title = document.getElementById('help-title').getBoundingClientRect();
+        const box = help.getBoundingClientRect();
+        return { scrolls: help.scrollHeight > help.clientHeight, top: help.scrollTop, titleInView: title.top >= box.top && title.bottom <= box.bottom, focus: document.activeElement.id };
+      });
+      assert.deepEqual(shown, { scrolls: true, top: 0, titleInView: true, focus: 'help-title' });
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
 });
 
 describe('the end', () => {
