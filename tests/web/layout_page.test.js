@@ -139,3 +139,35 @@ describe('once armsim has ended', () => {
     });
   }
 });
+
+// Where the clipboard is refused, the link is in a field of the bar to be
+// copied by hand: in the window, and over nothing of the picture, after keys
+// from the keyboard (which put the touch controls aside) as after taps.
+describe('the link\'s field', () => {
+  const refuseClipboard = (context) => context.addInitScript(() => {
+    navigator.clipboard.writeText = () => Promise.reject(new DOMException('refused', 'NotAllowedError'));
+  });
+  for (const size of sizes) {
+    test(`${size.name}: in the window, over nothing of the picture`, async () => {
+      const { width, height } = size;
+      const { context, page, errors } = await open(site.browser, {
+        url: site.server.url,
+        viewport: { width, height },
+        before: refuseClipboard,
+        ...(size.touch ? phone : {}),
+      });
+      await page.keyboard.press('ArrowRight');
+      if (!(await page.isVisible('#share'))) await page.click('#menu-toggle');
+      await page.click('#share');
+      await page.waitForFunction(() => /^The clipboard/.test(document.getElementById('message').textContent));
+      const shown = await layout(page);
+      const field = shown.targets.find((target) => target.name === 'link');
+      assert.ok(field, 'the field is shown');
+      assert.ok(within(field, width, height), `the field in the window: ${JSON.stringify(field)}`);
+      assert.ok(!overlap(field, shown.picture), 'the field over the picture');
+      assert.deepEqual(await overPicture(page), [], 'nothing over the picture');
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
