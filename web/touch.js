@@ -6,7 +6,7 @@
 // finger lifts or is cancelled, whatever other fingers do.
 //
 // They are there where the device has touch (a coarse pointer, or any touch
-// seen), step aside while the keyboard or a gamepad is used, come back at
+// seen: page.js fetches this module and touch.css only then), step aside while the keyboard or a gamepad is used, come back at
 // the next touch, and #controls-toggle hides or shows them.
 
 import { Holds } from './repeat.js';
@@ -40,9 +40,11 @@ export class TouchControls {
   #ended = false;
   #off = false;
 
-  // `send(codes)` queues codes for the program.
-  constructor(send) {
+  // `send(codes)` queues codes for the program; `touchSeen`: a touch has
+  // been seen already (the one that had the page fetch this module).
+  constructor(send, { touchSeen = false } = {}) {
     this.#send = send;
+    this.#touchSeen = touchSeen;
     this.#toggle = document.getElementById('controls-toggle');
     const groups = { west: group('west'), east: group('east') };
     for (const entry of table) {
