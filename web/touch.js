@@ -10,11 +10,11 @@
 // the next touch, and #controls-toggle hides or shows them.
 
 import { Holds } from './repeat.js';
-import { keyNames } from './tables.js';
+import { keyNames } from './key_names.js';
 
 // Each control: its label, what it does (its accessible name), its key by
 // the name that session files give it (its codes are the program's, from
-// tables.js), whether a held finger repeats it, and its group: the west
+// key_names.js), whether a held finger repeats it, and its group: the west
 // group on the left of the picture (or under its left half), the east group
 // on the right. Leave is set apart at the top of the east group.
 const table = [

@@ -1,10 +1,10 @@
 // What the page fetches only when it is needed: the touch controls
-// (touch.js, repeat.js, touch.css) on a touch screen or at the first touch,
-// the gamepads (gamepad.js, repeat.js) once a pad is shown, the embedding
-// (embed.js) in a frame (?embed). Where the first frame needs them they come
-// with it, fetched at once by index.html beside the program, not after
-// page.js has been read; elsewhere the first frame goes without them, and
-// offline they come from the service worker's cache.
+// (touch.js, repeat.js, key_names.js, touch.css) on a touch screen or at the
+// first touch, the gamepads (gamepad.js, repeat.js) once a pad is shown, the
+// embedding (embed.js) in a frame (?embed). Where the first frame needs
+// them they come with it, fetched at once by index.html beside the program,
+// not after page.js has been read; elsewhere the first frame goes without
+// them, and offline they come from the service worker's cache.
 
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -13,7 +13,7 @@ import { Fingers, open, useSite, waitForFirstFrame } from './support/page.js';
 
 const site = useSite();
 
-const later = ['touch.js', 'touch.css', 'repeat.js', 'gamepad.js', 'embed.js'];
+const later = ['touch.js', 'touch.css', 'repeat.js', 'key_names.js', 'gamepad.js', 'embed.js'];
 
 // At the first frame on #screen: which of `later` had been fetched, which
 // the head had preload links for; and as that frame was painted (read in
@@ -59,9 +59,9 @@ describe('before the first frame', () => {
   // read.
   const visits = [
     ['a desktop without touch', desktop, '', []],
-    ['a phone', phone, '', ['repeat.js', 'touch.css', 'touch.js']],
+    ['a phone', phone, '', ['key_names.js', 'repeat.js', 'touch.css', 'touch.js']],
     ['a desktop, in a frame', desktop, '?embed', ['embed.js']],
-    ['a phone, in a frame', phone, '?embed', ['embed.js', 'repeat.js', 'touch.css', 'touch.js']],
+    ['a phone, in a frame', phone, '?embed', ['embed.js', 'key_names.js', 'repeat.js', 'touch.css', 'touch.js']],
   ];
   for (const [what, options, query, expected] of visits) {
     test(`${what}: ${expected.join(', ') || 'none of them'}`, async () => {
@@ -86,7 +86,7 @@ describe('before the first frame', () => {
 
 describe('on first use', () => {
   const uses = [
-    ['a first touch', ['repeat.js', 'touch.css', 'touch.js'], async (page) => {
+    ['a first touch', ['key_names.js', 'repeat.js', 'touch.css', 'touch.js'], async (page) => {
       const fingers = await Fingers.on(page);
       await fingers.down(1, { x: 640, y: 300 });
       await fingers.up(1);

@@ -15,12 +15,12 @@ import { projectDir } from './support/builds.js';
 
 const web = join(projectDir, 'web');
 
-// The modules that `name` imports statically, and theirs. tables.js and
-// armsim.js are written by the build and import nothing.
+// The modules that `name` imports statically, and theirs. tables.js,
+// key_names.js and armsim.js are written by the build and import nothing.
 async function staticImports(name, found = new Set()) {
   if (found.has(name)) return found;
   found.add(name);
-  if (name === 'tables.js' || name === 'armsim.js') return found;
+  if (['tables.js', 'key_names.js', 'armsim.js'].includes(name)) return found;
   const text = await readFile(join(web, name), 'utf8');
   for (const [, imported] of text.matchAll(/^import\s[^;]*?from\s+'\.\/([\w.-]+)';/gms)) await staticImports(imported, found);
   return found;
