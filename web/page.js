@@ -92,6 +92,8 @@ function push(entries) {
 // session only plays.
 const embedded = new URLSearchParams(location.search).has('embed');
 let embedding = null;
+// Whether the visitor only watches: an embedding's session that only plays.
+const readOnly = () => embedding !== null && !embedding.thenKeyboard;
 let host = null;
 let engaged = !embedded;
 
@@ -557,9 +559,6 @@ async function saveSession() {
   tell(`The session so far is saved as ${name}: Open session plays it, and so does armsim with ARMSIM_PLAY.`);
 }
 
-// Whether the visitor only watches: an embedding's session that only plays.
-const readOnly = () => embedding !== null && !embedding.thenKeyboard;
-
 // A fresh run, once the program has ended. Where the visitor only watches,
 // a fresh run would wait for keys that never come: the session plays again.
 async function restart() {
@@ -762,7 +761,9 @@ const loopPauseMs = 2000;
 function embed(Host) {
   document.body.classList.add('embedded');
   if (!embedding.bar) document.body.classList.add('no-bar');
-  if (!embedding.controls) controls.turnOff();
+  // Where the session only plays, the controls would send keys that go
+  // nowhere, and take the picture's room in the frame.
+  if (!embedding.controls || readOnly()) controls.turnOff();
   for (const problem of embedding.problems) console.warn(`armsim's embedding: ${problem}; the default is taken`);
   addEventListener('pointerdown', () => { engaged = true; }, true);
   host = new Host(embedding.hosts, (message) => {

@@ -280,6 +280,23 @@ describe('the embedding\'s choices', () => {
     }
   });
 
+  // Read-only, a control's keys would go nowhere: none are shown, and the
+  // picture has their room.
+  test('on a touch screen, the controls where the keys are the visitor\'s, none where the session only plays', async () => {
+    const session = /const session = '([^']+)'/.exec(hostPage)[1];
+    for (const { then, shown } of [{ then: 'keyboard', shown: true }, { then: 'end', shown: false }]) {
+      const { context, page, frame } = await framed(`then=${then}${session}`);
+      try {
+        // A touch in the frame shows that the device has touch.
+        await page.touchscreen.tap(320, 240);
+        const pads = await frame.evaluate(() => [...document.querySelectorAll('.pad')].some((p) => p.checkVisibility()));
+        assert.equal(pads, shown, `then=${then}`);
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
   test('a loop plays the session again once it has ended', async () => {
     const session = /const session = '([^']+)'/.exec(hostPage)[1];
     const { context, frame } = await framed(`pace=instant&then=end&loop${session}`);
