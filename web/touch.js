@@ -136,8 +136,9 @@ export class TouchControls {
     document.body.classList.toggle('touch', this.#touchCapable());
     document.body.classList.toggle('controls', shown);
     this.#toggle.hidden = !this.#touchCapable() || this.#ended || this.#off;
+    // Named by what it does: a pressed state besides would say the
+    // opposite of the name.
     this.#toggle.textContent = shown ? 'Hide controls' : 'Show controls';
-    this.#toggle.setAttribute('aria-pressed', String(shown));
   }
 
   #down(event, entry) {
