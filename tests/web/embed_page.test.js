@@ -268,7 +268,7 @@ describe('the embedding\'s choices', () => {
       try {
         const box = await frame.evaluate(() => {
           const r = document.getElementById('picture').getBoundingClientRect();
-          return { width: r.width, height: r.height, barShown: document.getElementById('message').checkVisibility(), pads: document.querySelectorAll('.pad').length && [...document.querySelectorAll('.pad')].some((p) => p.checkVisibility()) };
+          return { width: r.width, height: r.height, barShown: document.getElementById('message').checkVisibility(), pads: [...document.querySelectorAll('.pad')].some((p) => p.checkVisibility()) };
         });
         const fit = size.width * 3 > size.height * 4 ? { width: (size.height * 4) / 3, height: size.height } : { width: size.width, height: (size.width * 3) / 4 };
         assert.ok(Math.abs(box.width - fit.width) <= 1 && Math.abs(box.height - fit.height) <= 1, `${JSON.stringify(size)}: ${JSON.stringify(box)}`);
