@@ -7,7 +7,8 @@ that nothing passes unseen. Colours 0-15 as xterm has them.
 
     tmux capture-pane -e -p -t PANE | tools/capture-to-png.py OUT.png COLUMNS
 
-docs/terminal.png was made so, from an armsim in a 120 x 40 pane."""
+Text other than block elements comes out as boxes, so docs/terminal.png, with
+its row of key hints, is a screenshot of a real xterm instead."""
 import re, struct, sys, zlib
 
 CELL_W, CELL_H = 8, 16

@@ -147,8 +147,9 @@ for folder in "${!may_include[@]}"; do
   [ -f "$cmake" ] || continue
   own="$(grep -Eo 'add_(library|executable)[[:space:]]*\([[:space:]]*[A-Za-z0-9_]+' "$cmake" | sed -E 's/.*\([[:space:]]*//')"
   while read -r target linked; do
-    for library in $linked; do
-      [[ "$library" =~ ^armsim_ ]] || continue
+    # Each library named, also inside a generator expression that picks one
+    # for whatever links the target ($<IF:...,armsim_a,armsim_b>).
+    for library in $(grep -Eo '(^|[^A-Za-z0-9_])armsim_[A-Za-z0-9_]+' <<< "$linked" | sed -E 's/^[^a]//'); do
       grep -qx -- "$library" <<< "$own" && continue
       allowed "$library" "$(printf '%s$ ' ${may_link[$folder]})" || complain "$cmake links $library to $target, which $folder may not use"
     done

@@ -90,11 +90,15 @@ function gamepads() {
 
 // Calls `changed` with each press and release, read at every frame of the
 // display while a pad is connected; a browser shows a pad to the page once
-// one of its buttons is pressed. Returns { stop() }.
-export function watchPads(changed) {
+// one of its buttons is pressed. `first`: the pads as read before (what
+// getGamepads() returned when the pad was shown, while this module was
+// being fetched), so that the press that showed it counts even if it was
+// let go of meanwhile. Returns { stop() }.
+export function watchPads(changed, first = null) {
   const reader = new PadReader();
   let polling = false;
   let stopped = false;
+  if (first) for (const change of reader.read(first)) changed(change);
   function poll() {
     const pads = gamepads();
     for (const change of reader.read(pads)) changed(change);

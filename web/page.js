@@ -10,20 +10,38 @@
 // files for offline visits.
 
 import { Announcer } from './announce.js';
-import { repeats, watchPads } from './gamepad.js';
 import { decodeKey } from './keys.js';
-import { embeddingOf, Host } from './embed.js';
 import { Program, recordGif } from './program.js';
-import { Holds } from './repeat.js';
 import { largestSession, padEntry } from './tables.js';
-import { TouchControls } from './touch.js';
 
 // What only a button or a link needs comes on first use, so that the first
 // frame waits for none of it: the share link's fragment (link.js) and the
-// PNG writer (png.js). The service worker keeps them for offline visits as
-// it keeps every file of the page.
+// PNG writer (png.js). So do the touch controls (touch.js, touch.css), once
+// the device shows that it has touch, the gamepads (gamepad.js), once the
+// browser shows the page a pad, and the embedding (embed.js), in another
+// page's frame only; index.html has the browser fetch the touch controls
+// and the embedding at once where the first frame needs them (a coarse
+// pointer, ?embed). The service
+// worker keeps them all for offline visits as it keeps every file of the
+// page.
 const linkModule = () => import('./link.js');
 const pngModule = () => import('./png.js');
+const touchModule = () => Promise.all([import('./touch.js'), stylesheet('touch.css')]).then(([module]) => module);
+const padModules = () => Promise.all([import('./gamepad.js'), import('./repeat.js')]);
+const embedModule = () => import('./embed.js');
+
+// Resolves once the style sheet `href` applies (index.html may have had it
+// fetched already).
+function stylesheet(href) {
+  return new Promise((resolve, reject) => {
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = href;
+    link.onload = resolve;
+    link.onerror = () => reject(new Error(`${href} could not be loaded`));
+    document.head.append(link);
+  });
+}
 
 const width = 640;
 const height = 350;
@@ -68,22 +86,93 @@ function push(entries) {
   if (notice) say(lastCaption);
 }
 
-// Inside another page (embed.js): what the embedding chose, and its host.
-// The visitor's keys, taps and gamepads go to the program only once the
-// visitor has clicked or tapped the frame, and never where the session only
-// plays.
-const embedding = embeddingOf(location.search);
+// Inside another page (embed.js): what the embedding chose (start() reads
+// it), and its host. The visitor's keys, taps and gamepads go to the program
+// only once the visitor has clicked or tapped the frame, and never where the
+// session only plays.
+const embedded = new URLSearchParams(location.search).has('embed');
+let embedding = null;
+// Whether the visitor only watches: an embedding's session that only plays.
+const readOnly = () => embedding !== null && !embedding.thenKeyboard;
 let host = null;
-let engaged = embedding === null;
+let engaged = !embedded;
 
 function visitorMayType() {
   return engaged && (embedding === null || embedding.thenKeyboard);
 }
 
-const controls = new TouchControls((codes) => {
-  if (visitorMayType()) push(codes);
-});
-const padHolds = new Holds();
+// The touch controls, once touch.js is there: until then what the page
+// tells them is kept and handed over as they come. They come at once where
+// the pointer is coarse (a phone, a tablet), else at the first touch, or
+// when the pointer becomes coarse.
+class LaterControls {
+  #controls = null;
+  #loading = null;
+  #chosen = null;
+  #ended = false;
+  #off = false;
+
+  // Starts watching for touch; what the embedding asked (turnOff) is known
+  // by then. Resolves once the controls are there where they are at once.
+  watch() {
+    if (this.#off) return Promise.resolve();
+    const coarse = matchMedia('(pointer: coarse)');
+    const onTouch = (event) => {
+      if (event.pointerType === 'touch') this.#load(true);
+    };
+    addEventListener('pointerdown', onTouch, true);
+    coarse.addEventListener('change', () => {
+      if (coarse.matches) this.#load(false);
+    });
+    return coarse.matches ? this.#load(false) : Promise.resolve();
+  }
+
+  #load(touchSeen) {
+    this.#loading ??= touchModule().then(({ TouchControls }) => {
+      const controls = new TouchControls((codes) => {
+        if (visitorMayType()) push(codes);
+      }, { touchSeen });
+      if (this.#ended) controls.end();
+      if (this.#chosen !== null) controls.choose(this.#chosen);
+      this.#controls = controls;
+    }, (error) => {
+      // The next touch tries again.
+      this.#loading = null;
+      failedAction('The touch controls')(error);
+    });
+    return this.#loading;
+  }
+
+  choose(code) {
+    this.#chosen = code;
+    this.#controls?.choose(code);
+  }
+
+  stepAside() {
+    this.#controls?.stepAside();
+  }
+
+  letGo() {
+    this.#controls?.letGo();
+  }
+
+  end() {
+    this.#ended = true;
+    this.#controls?.end();
+  }
+
+  begin() {
+    this.#ended = false;
+    this.#controls?.begin();
+  }
+
+  turnOff() {
+    this.#off = true;
+    this.#controls?.turnOff();
+  }
+}
+
+const controls = new LaterControls();
 
 // #message holds the program's words, or for a while a notice of the page's
 // own (what a button did), which stays until the next key typed; the
@@ -251,11 +340,12 @@ function ended(run) {
   controls.end();
   pads?.stop();
   pads = null;
+  padsWanted = false;
   playing = null;
   screen.dataset.ended = 'true';
   document.body.classList.add('ended');
   restartButton.hidden = false;
-  say('armsim has ended: ', restartButton.textContent, ' starts it afresh, ', openButton.textContent, ' plays a session file.');
+  say('armsim has ended: ', restartButton.textContent, readOnly() ? ' plays the session again, ' : ' starts it afresh, ', openButton.textContent, ' plays a session file.');
   announcer.event(message.textContent);
   host?.tell({ armsim: 'ended' });
   // The embedding's loop: the session again, after a while on its last frame.
@@ -305,7 +395,50 @@ function onKeyDown(event) {
   push(codes);
 }
 
+// The gamepads: gamepad.js and repeat.js once a pad is shown; the watch of
+// the pads while a run is on view.
+let gamepad = null;
+let padHolds = null;
 let pads = null;
+let padsWanted = false;
+let padsLoading = null;
+
+function watchPadsNow(first = null) {
+  if (padsWanted && gamepad && !pads) pads = gamepad.watchPads(onPad, first);
+}
+
+// What the pads hold now, copied: a browser may update its Gamepad objects
+// in place.
+function padsNow() {
+  try {
+    return Array.from(navigator.getGamepads?.() ?? [], (pad) => pad && {
+      index: pad.index, connected: pad.connected, mapping: pad.mapping,
+      buttons: Array.from(pad.buttons, ({ pressed }) => ({ pressed })), axes: Array.from(pad.axes),
+    });
+  } catch {
+    return [];
+  }
+}
+
+// A pad shown before gamepad.js is there: its first reading is taken at
+// once, so that the press that showed it counts.
+function padShown() {
+  const first = padsNow();
+  padsLoading ??= padModules().then(([module, { Holds }]) => {
+    gamepad = module;
+    padHolds = new Holds();
+    watchPadsNow(first);
+  }, (error) => {
+    padsLoading = null;
+    failedAction('The gamepads')(error);
+  });
+}
+
+function watchForPads() {
+  addEventListener('gamepadconnected', padShown);
+  // A pad that the browser showed the page before it was loaded.
+  if (padsNow().some((pad) => pad?.connected)) padShown();
+}
 
 // A press goes to the program at once; a held turn repeats. The page takes
 // no pad while it has not the focus, as it takes no key then.
@@ -317,14 +450,14 @@ function onPad({ pad, button, down }) {
   }
   if (!document.hasFocus() || help.open || !visitorMayType()) return;
   controls.stepAside();
-  padHolds.press(id, () => push([padEntry + button]), repeats(button));
+  padHolds.press(id, () => push([padEntry + button]), gamepad.repeats(button));
 }
 
 // Nothing held goes on repeating once the page has lost the focus or is
 // hidden: the finger or button is let go of as far as the program knows.
 function letGo() {
   controls.letGo();
-  padHolds.releaseAll();
+  padHolds?.releaseAll();
 }
 
 function stamp(date) {
@@ -368,7 +501,8 @@ async function begin(run, settings = {}) {
   document.body.classList.remove('ended');
   restartButton.hidden = true;
   controls.begin();
-  pads ??= watchPads(onPad);
+  padsWanted = true;
+  watchPadsNow();
   run.run(settings);
 }
 
@@ -425,8 +559,13 @@ async function saveSession() {
   tell(`The session so far is saved as ${name}: Open session plays it, and so does armsim with ARMSIM_PLAY.`);
 }
 
-// A fresh run, once the program has ended.
+// A fresh run, once the program has ended. Where the visitor only watches,
+// a fresh run would wait for keys that never come: the session plays again.
 async function restart() {
+  if (readOnly()) {
+    await playLink(location.hash, true);
+    return;
+  }
   await begin(await loadRun());
   tell('armsim has started afresh.');
 }
@@ -448,6 +587,9 @@ async function play(bytes, source, refused) {
   const { speed, thenKeyboard } = embedding ?? { speed: 1, thenKeyboard: true };
   await begin(run, { play: bytes, speed, thenKeyboard });
   const then = thenKeyboard ? '; the keys are yours' : '';
+  // A session played at once to its end (read-only) has ended already: the
+  // sentence of the end, which says how to go on, stays.
+  if (run.ended) return;
   // A session with no time to it may have played before main first waited.
   if (run.played) {
     tell(`${capitalised(source)} has played${then}.`);
@@ -464,7 +606,7 @@ function capitalised(source) {
 
 // What the run on view does while a file or a link is refused.
 function goesOn() {
-  return program && !program.ended ? 'the session goes on' : `armsim stays ended (${restartButton.textContent} starts it afresh)`;
+  return program && !program.ended ? 'the session goes on' : `armsim stays ended (${restartButton.textContent} ${readOnly() ? 'plays the session again' : 'starts it afresh'})`;
 }
 
 async function openSession() {
@@ -583,11 +725,15 @@ function watchMenu() {
 // when it closes; opened from the keyboard, the focus goes back to Help.
 function watchHelp() {
   const opener = document.getElementById('help-open');
+  const title = document.getElementById('help-title');
   let byPointer = false;
   opener.addEventListener('click', (event) => {
     byPointer = event.detail > 0;
     giveBackTheKeys(event);
     help.showModal();
+    // At its title, not at its first link near the end: where the help is
+    // taller than the window, that would open it scrolled to its end.
+    title.focus();
   });
   help.addEventListener('close', () => {
     if (byPointer) document.activeElement?.blur();
@@ -612,10 +758,12 @@ const loopPauseMs = 2000;
 // The page inside another: the bar and the controls as the embedding chose,
 // the visitor's input taken from the first click or tap on, and the
 // messages of the hosts it names.
-function embed() {
+function embed(Host) {
   document.body.classList.add('embedded');
   if (!embedding.bar) document.body.classList.add('no-bar');
-  if (!embedding.controls) controls.turnOff();
+  // Where the session only plays, the controls would send keys that go
+  // nowhere, and take the picture's room in the frame.
+  if (!embedding.controls || readOnly()) controls.turnOff();
   for (const problem of embedding.problems) console.warn(`armsim's embedding: ${problem}; the default is taken`);
   addEventListener('pointerdown', () => { engaged = true; }, true);
   host = new Host(embedding.hosts, (message) => {
@@ -660,7 +808,13 @@ async function start() {
   });
   watchHelp();
   watchMenu();
-  if (embedding) embed();
+  if (embedded) {
+    const { embeddingOf, Host } = await embedModule();
+    embedding = embeddingOf(location.search);
+    embed(Host);
+  }
+  await controls.watch();
+  watchForPads();
   await playLink(location.hash, true);
   watchButtons();
   keepForOffline();

@@ -6,15 +6,15 @@
 // finger lifts or is cancelled, whatever other fingers do.
 //
 // They are there where the device has touch (a coarse pointer, or any touch
-// seen), step aside while the keyboard or a gamepad is used, come back at
+// seen: page.js fetches this module and touch.css only then), step aside while the keyboard or a gamepad is used, come back at
 // the next touch, and #controls-toggle hides or shows them.
 
 import { Holds } from './repeat.js';
-import { keyNames } from './tables.js';
+import { keyNames } from './key_names.js';
 
 // Each control: its label, what it does (its accessible name), its key by
 // the name that session files give it (its codes are the program's, from
-// tables.js), whether a held finger repeats it, and its group: the west
+// key_names.js), whether a held finger repeats it, and its group: the west
 // group on the left of the picture (or under its left half), the east group
 // on the right. Leave is set apart at the top of the east group.
 const table = [
@@ -40,9 +40,11 @@ export class TouchControls {
   #ended = false;
   #off = false;
 
-  // `send(codes)` queues codes for the program.
-  constructor(send) {
+  // `send(codes)` queues codes for the program; `touchSeen`: a touch has
+  // been seen already (the one that had the page fetch this module).
+  constructor(send, { touchSeen = false } = {}) {
     this.#send = send;
+    this.#touchSeen = touchSeen;
     this.#toggle = document.getElementById('controls-toggle');
     const groups = { west: group('west'), east: group('east') };
     for (const entry of table) {
@@ -134,8 +136,9 @@ export class TouchControls {
     document.body.classList.toggle('touch', this.#touchCapable());
     document.body.classList.toggle('controls', shown);
     this.#toggle.hidden = !this.#touchCapable() || this.#ended || this.#off;
+    // Named by what it does: a pressed state besides would say the
+    // opposite of the name.
     this.#toggle.textContent = shown ? 'Hide controls' : 'Show controls';
-    this.#toggle.setAttribute('aria-pressed', String(shown));
   }
 
   #down(event, entry) {

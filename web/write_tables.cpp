@@ -1,10 +1,12 @@
 // Writes tables.js, the ES module of the program's own tables that the page
-// reads: the key codes and the names that session files give them, the
-// gamepad's buttons, how held controls repeat, where the stick turns, the
-// largest session file. The browser build compiles it, runs it with node and
-// copies nothing by hand, so that the page holds no number of its own.
+// reads: the key codes, the gamepad's buttons, how held controls repeat,
+// where the stick turns, the largest session file; and key_names.js, the
+// names that session files give the keys, which only the touch controls
+// read, so that a page without them fetches none of it. The browser build
+// compiles it, runs it with node and copies nothing by hand, so that the
+// page holds no number of its own.
 //
-//   write_tables OUTPUT
+//   write_tables TABLES KEY_NAMES
 
 #include <cstdint>
 #include <cstdio>
@@ -76,10 +78,20 @@ std::string Fraction(double value) {
   return text;
 }
 
-std::string Module() {
-  std::string out;
-  out += "// The program's own tables, for the page: written by the browser build\n";
-  out += "// (web/write_tables.cpp) from platform/keys. Change them there, not here.\n\n";
+const char kWrittenBy[] =
+    "// The program's own tables, for the page: written by the browser build\n"
+    "// (web/write_tables.cpp) from platform/keys. Change them there, not here.\n\n";
+
+std::string KeyNamesModule() {
+  std::string out = kWrittenBy;
+  out += "// Every name that a session file writes beside a code, and the codes of\n";
+  out += "// that key.\n";
+  out += "export const keyNames = Object.freeze(" + KeyNames() + ");\n";
+  return out;
+}
+
+std::string TablesModule() {
+  std::string out = kWrittenBy;
   out += "// The first code of an extended key, Escape, the space bar, and Ctrl+A\n";
   out += "// (Ctrl with a letter gives 1 for A to 26 for Z).\n";
   out += "export const keyCodes = Object.freeze({ extended: " + std::to_string(platform::kKeyExtended) +
@@ -92,9 +104,6 @@ std::string Module() {
   out += "// The control keys' codes, by the same names.\n";
   out += "export const controlCodes = Object.freeze(" +
          NamedCodes(platform::kControlKeys, std::size(platform::kControlKeys)) + ");\n\n";
-  out += "// Every name that a session file writes beside a code, and the codes of\n";
-  out += "// that key.\n";
-  out += "export const keyNames = Object.freeze(" + KeyNames() + ");\n\n";
   out += "// A gamepad's buttons, by their numbers in the program.\n";
   out += "export const padButtons = Object.freeze(" + PadButtons() + ");\n\n";
   out += "// The buttons of the browsers' standard layout that count: [index, button].\n";
@@ -114,23 +123,27 @@ std::string Module() {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: write_tables OUTPUT\n");
-    return 2;
-  }
-  const std::string text = Module();
-  std::FILE* file = std::fopen(argv[1], "wb");
+// Writes `text` to `path`; false, said on stderr, where it cannot.
+bool Write(const char* path, const std::string& text) {
+  std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) {
-    std::perror(argv[1]);
-    return 1;
+    std::perror(path);
+    return false;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (std::fclose(file) != 0 || !written) {
-    std::fprintf(stderr, "%s: could not be written\n", argv[1]);
-    return 1;
+    std::fprintf(stderr, "%s: could not be written\n", path);
+    return false;
   }
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: write_tables TABLES KEY_NAMES\n");
+    return 2;
+  }
+  return Write(argv[1], TablesModule()) && Write(argv[2], KeyNamesModule()) ? 0 : 1;
 }

@@ -72,16 +72,6 @@ std::unique_ptr<Screen> Choose(const Settings& settings, std::string& error) {
 
 }  // namespace
 
-bool KeysCanBeHad(const Settings& settings, std::string& error) {
-  const bool readsStandardInput = settings.video == Video::kHeadless && !settings.keysFromQueueOnly &&
-                                  (settings.playFile.empty() || settings.playThenKeyboard);
-  if (!readsStandardInput || isatty(STDIN_FILENO) == 0) return true;
-  error = "headless mode reads key codes from a pipe or a file, and standard input is a terminal: give it the "
-          "codes (printf '\\x00\\x4d\\x1b' | armsim, or < /dev/null for none), or play in the terminal with "
-          "ARMSIM_VIDEO=terminal";
-  return false;
-}
-
 std::unique_ptr<Screen> OpenScreen(const Settings& settings, std::string& error) {
   std::unique_ptr<Screen> screen;
   switch (settings.video) {

@@ -61,6 +61,11 @@ TEST_F(PythonPackage, ItsControlFieldsNameTheModuleAndWhatItNeeds) {
                                     std::string("hershey-fonts-data"), std::string("libstdc++6 ")}) {
     EXPECT_NE(depends.find(package), std::string::npos) << package << " not in " << depends;
   }
+  // The module shows its frames on the headless screen alone: none of the
+  // window's libraries (SDL2, X11) nor the terminal's (libchafa, GLib).
+  for (const char* package : {"libsdl2", "libx11", "libchafa", "libglib"}) {
+    EXPECT_EQ(depends.find(package), std::string::npos) << package << " in " << depends;
+  }
 }
 
 TEST_F(PythonPackage, HoldsTheModuleWhereDebianPutsPythonModules) {

@@ -105,6 +105,10 @@ const Break kBreaks[] = {
     {"ALinkSideways",
      {{"platform/screen/terminal/CMakeLists.txt", "target_link_libraries(armsim_terminal PRIVATE armsim_window)\n"}},
      "platform/screen/terminal/CMakeLists.txt links armsim_window"},
+    {"ALinkUpInAGeneratorExpression",
+     {{"platform/record/CMakeLists.txt",
+       "target_link_libraries(armsim_record PRIVATE $<IF:$<BOOL:$<TARGET_PROPERTY:X>>,armsim_os,armsim_gfx>)\n"}},
+     "platform/record/CMakeLists.txt links armsim_gfx"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Planted, CheckLayers, testing::ValuesIn(kBreaks),

@@ -254,4 +254,23 @@ describe('the keyboard alone', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+
+  // Its name says what it does, so no pressed state may say the opposite
+  // ("Show controls, pressed" while they are hidden).
+  test('phone: Hide controls is named by what it does, with no pressed state', async () => {
+    const { context, page, errors } = await visit(portrait);
+    await page.focus('#menu-toggle');
+    await page.keyboard.press('Enter');
+    const said = [await page.locator('#controls-toggle').ariaSnapshot()];
+    await page.focus('#controls-toggle');
+    await page.keyboard.press('Enter');
+    assert.ok(await page.isHidden('.pad .clamp'), 'the controls hidden');
+    // Choosing it folded Menu.
+    await page.focus('#menu-toggle');
+    await page.keyboard.press('Enter');
+    said.push(await page.locator('#controls-toggle').ariaSnapshot());
+    assert.deepEqual(said, ['- button "Hide controls"', '- button "Show controls"']);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });

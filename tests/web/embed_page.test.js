@@ -268,12 +268,29 @@ describe('the embedding\'s choices', () => {
       try {
         const box = await frame.evaluate(() => {
           const r = document.getElementById('picture').getBoundingClientRect();
-          return { width: r.width, height: r.height, barShown: document.getElementById('message').checkVisibility(), pads: document.querySelectorAll('.pad').length && [...document.querySelectorAll('.pad')].some((p) => p.checkVisibility()) };
+          return { width: r.width, height: r.height, barShown: document.getElementById('message').checkVisibility(), pads: [...document.querySelectorAll('.pad')].some((p) => p.checkVisibility()) };
         });
         const fit = size.width * 3 > size.height * 4 ? { width: (size.height * 4) / 3, height: size.height } : { width: size.width, height: (size.width * 3) / 4 };
         assert.ok(Math.abs(box.width - fit.width) <= 1 && Math.abs(box.height - fit.height) <= 1, `${JSON.stringify(size)}: ${JSON.stringify(box)}`);
         assert.equal(box.barShown, false);
         assert.equal(box.pads, false);
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
+  // Read-only, a control's keys would go nowhere: none are shown, and the
+  // picture has their room.
+  test('on a touch screen, the controls where the keys are the visitor\'s, none where the session only plays', async () => {
+    const session = /const session = '([^']+)'/.exec(hostPage)[1];
+    for (const { then, shown } of [{ then: 'keyboard', shown: true }, { then: 'end', shown: false }]) {
+      const { context, page, frame } = await framed(`then=${then}${session}`);
+      try {
+        // A touch in the frame shows that the device has touch.
+        await page.touchscreen.tap(320, 240);
+        const pads = await frame.evaluate(() => [...document.querySelectorAll('.pad')].some((p) => p.checkVisibility()));
+        assert.equal(pads, shown, `then=${then}`);
       } finally {
         await context.close();
       }
@@ -290,6 +307,24 @@ describe('the embedding\'s choices', () => {
       await frame.waitForFunction((n) => window.pagesPut.length > n && document.getElementById('screen').dataset.ended === 'true', firstRun, { timeout: 10_000 });
       const last = await lastPages(frame, 4);
       assert.deepEqual(last, digestsOf(await nativeFrames(sessionCodes())));
+    } finally {
+      await context.close();
+    }
+  });
+
+  // A fresh run there would wait for keys that the visitor may not give:
+  // a picture that nothing moves and nothing ends.
+  test('read-only, Start again plays the session again to its end', async () => {
+    const session = /const session = '([^']+)'/.exec(hostPage)[1];
+    const { context, frame } = await framed(`pace=instant&then=end${session}`);
+    try {
+      await frame.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true', null, { timeout: 10_000 });
+      assert.match(await frame.textContent('#message'), /Start again plays the session again/);
+      const firstRun = await frame.evaluate(() => window.pagesPut.length);
+      if (!(await frame.isVisible('#restart'))) await frame.click('#menu-toggle');
+      await frame.click('#restart');
+      await frame.waitForFunction((n) => window.pagesPut.length > n && document.getElementById('screen').dataset.ended === 'true', firstRun, { timeout: 10_000 });
+      assert.deepEqual(await lastPages(frame, 4), digestsOf(await nativeFrames(sessionCodes())));
     } finally {
       await context.close();
     }

@@ -15,7 +15,8 @@ import { nativeBuild } from './support/builds.js';
 import { siteModule } from './support/site.js';
 
 const run = promisify(execFile);
-const { controlCodes, keyCodes, keyNames, scanCodes } = await siteModule('tables.js');
+const { controlCodes, keyCodes, scanCodes } = await siteModule('tables.js');
+const { keyNames } = await siteModule('key_names.js');
 const { decodeKey } = await siteModule('keys.js');
 
 function press(key) {

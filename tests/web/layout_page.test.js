@@ -2,7 +2,9 @@
 // and at desktop sizes: nothing lies over the picture, everything is in the
 // window, every target of a touch screen is at least 48 x 48 CSS pixels
 // (the bar's buttons under Menu too), and a notice of two lines or more
-// leaves the picture as it was.
+// leaves the picture as it was; once armsim has ended, Start again is in
+// sight without Menu; the link's field, where the clipboard is refused, is
+// in the window too.
 
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -104,6 +106,67 @@ describe('the layout', () => {
         assert.ok(!overlap(after.bar, picture), `#${id} of ${text.length} characters: the bar over the picture`);
       }
       assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
+// The bar's words name Start again once armsim has ended: it is in sight
+// without Menu, and it lies over nothing of the picture.
+describe('once armsim has ended', () => {
+  for (const size of sizes) {
+    test(`${size.name}: Start again in sight, nothing over the picture`, async () => {
+      const { width, height } = size;
+      const { context, page, errors } = await open(site.browser, {
+        url: site.server.url,
+        viewport: { width, height },
+        ...(size.touch ? phone : {}),
+      });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'true');
+      assert.ok(await page.isVisible('#restart'), 'Start again not in sight');
+      const shown = await layout(page);
+      const restart = shown.targets.find((target) => target.name === 'restart');
+      assert.ok(within(restart, width, height), `Start again in the window: ${JSON.stringify(restart)}`);
+      assert.ok(!overlap(restart, shown.picture), 'Start again over the picture');
+      if (size.touch) assert.ok(restart.width >= 48 && restart.height >= 48, `Start again: ${restart.width} x ${restart.height}`);
+      assert.deepEqual(await overPicture(page), [], 'nothing over the picture');
+      await page.click('#restart');
+      await page.waitForFunction(() => document.getElementById('screen').dataset.ended === undefined);
+      assert.ok(await page.isHidden('#restart'), 'Start again once started');
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
+// Where the clipboard is refused, the link is in a field of the bar to be
+// copied by hand: in the window, and over nothing of the picture, after keys
+// from the keyboard (which put the touch controls aside) as after taps.
+describe('the link\'s field', () => {
+  const refuseClipboard = (context) => context.addInitScript(() => {
+    navigator.clipboard.writeText = () => Promise.reject(new DOMException('refused', 'NotAllowedError'));
+  });
+  for (const size of sizes) {
+    test(`${size.name}: in the window, over nothing of the picture`, async () => {
+      const { width, height } = size;
+      const { context, page, errors } = await open(site.browser, {
+        url: site.server.url,
+        viewport: { width, height },
+        before: refuseClipboard,
+        ...(size.touch ? phone : {}),
+      });
+      await page.keyboard.press('ArrowRight');
+      if (!(await page.isVisible('#share'))) await page.click('#menu-toggle');
+      await page.click('#share');
+      await page.waitForFunction(() => /^The clipboard/.test(document.getElementById('message').textContent));
+      const shown = await layout(page);
+      const field = shown.targets.find((target) => target.name === 'link');
+      assert.ok(field, 'the field is shown');
+      assert.ok(within(field, width, height), `the field in the window: ${JSON.stringify(field)}`);
+      assert.ok(!overlap(field, shown.picture), 'the field over the picture');
+      assert.deepEqual(await overPicture(page), [], 'nothing over the picture');
       assert.deepEqual(errors, []);
       await context.close();
     });

@@ -231,12 +231,13 @@ describe('where the files cannot be kept', () => {
     await page.evaluate(async () => Promise.all((await caches.keys()).map((name) => caches.delete(name))));
     await visit(page, served.url);
     await plays(page);
-    // Every file the page loaded is kept again.
+    // Every file the page loaded is kept again (touch.css and the touch
+    // controls only come on a touch screen).
     await until(page, async () => {
       const names = await caches.keys();
       if (names.length !== 1) return false;
       const kept = (await (await caches.open(names[0])).keys()).map((request) => new URL(request.url).pathname);
-      return ['/index.html', '/page.js', '/armsim.js', '/armsim.wasm', '/style.css', '/touch.css'].every((file) => kept.includes(file));
+      return ['/index.html', '/page.js', '/armsim.js', '/armsim.wasm', '/style.css', '/tables.js'].every((file) => kept.includes(file));
     });
     await served.close();
     await context.setOffline(true);

@@ -151,10 +151,12 @@ describe('the layout', () => {
     assert.deepEqual(controls, {});
     assert.ok(await page.isHidden('#controls-toggle'));
     assert.ok(picture.height >= 700, `the picture is ${picture.height} high`);
-    // A first touch on a touch screen beside the mouse brings them.
+    // A first touch on a touch screen beside the mouse brings them, once
+    // the page has fetched them.
     const fingers = await Fingers.on(page);
     await fingers.down(1, { x: 640, y: 300 });
     await fingers.up(1);
+    await page.waitForFunction(() => document.body.classList.contains('controls'));
     assert.equal(Object.keys((await boxes(page)).controls).length, 7);
     await context.close();
   });
