@@ -36,12 +36,18 @@ platform::Playing playing;
 
 uint8_t Digit(int16_t joint) { return static_cast<uint8_t>('0' + joint); }
 
-// The time of day as the user's clock shows it, to the second.
+// The time of day as the user's clock shows it, to the second: HH:MM:SS,
+// written here rather than by strftime, whose browser build is 2 KB of
+// JavaScript for this one line.
 std::string TimeOfDay(std::time_t time) {
   std::tm local = {};
   localtime_r(&time, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  std::string text;
+  for (const int part : {local.tm_hour, local.tm_min, local.tm_sec}) {
+    if (!text.empty()) text += ':';
+    text += static_cast<char>('0' + part / 10);
+    text += static_cast<char>('0' + part % 10);
+  }
   return text;
 }
 

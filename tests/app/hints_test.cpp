@@ -90,6 +90,9 @@ TEST_F(Hints, WhileASessionPlaysTheCaptionSaysUntilWhenNoKeyIsTaken) {
   const Case cases[] = {
       {"then the keyboard", {true, true, kUntil}, "joint 3 · playing a session · keys taken from 10:42:31 · Esc quit"},
       {"then the end", {true, false, kUntil}, "joint 3 · playing a session until 10:42:31 · no keys taken · Esc quit"},
+      // 2027-01-02 01:02:03 UTC: each part in two digits.
+      {"then the end, early in the day", {true, false, 1798851723},
+       "joint 3 · playing a session until 01:02:03 · no keys taken · Esc quit"},
       {"as fast as it goes, then the keyboard", {true, true, 0},
        "joint 3 · playing a session · keys taken at its end · Esc quit"},
       {"as fast as it goes, then the end", {true, false, 0}, "joint 3 · playing a session · no keys taken · Esc quit"},
