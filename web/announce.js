@@ -35,9 +35,10 @@ export class Announcer {
     this.#soon();
   }
 
-  // A sentence said once, after the facts that changed.
+  // A sentence said once, after the facts that changed before it and before
+  // those that changed after it.
   event(sentence) {
-    this.#events.push(sentence);
+    this.#events.push({ sentence, facts: this.#facts });
     this.#soon();
   }
 
@@ -49,12 +50,23 @@ export class Announcer {
     this.#sayNow();
   }
 
+  // Says what happened since the last words, in its order: the facts that
+  // changed up to each event (their last state), the event, and the facts
+  // that changed after the last event.
   #sayNow() {
-    const facts = this.#facts ?? [];
-    const said = this.#said ?? [];
-    const changed = facts.filter((line, i) => line !== said[i]);
-    this.#said = facts;
-    const words = [...(changed.length > 0 ? [`${changed.join(', ')}.`] : []), ...this.#events];
+    const words = [];
+    const factsUpTo = (facts) => {
+      if (facts === null) return;
+      const said = this.#said ?? [];
+      const changed = facts.filter((line, i) => line !== said[i]);
+      if (changed.length > 0) words.push(`${changed.join(', ')}.`);
+      this.#said = facts;
+    };
+    for (const { sentence, facts } of this.#events) {
+      factsUpTo(facts);
+      words.push(sentence);
+    }
+    factsUpTo(this.#facts);
     this.#events = [];
     if (words.length === 0) return;
     this.#speak(words.join(' '));

@@ -1,5 +1,6 @@
 // A run of the program: an instance of armsim.js of its own, with its own
-// memory, key queue and in-memory file system, started once with the
+// memory, key queue and files (in its memory: platform/os/files_web.h),
+// started once with the
 // settings of its run. The page (page.js) has one run on view at a time;
 // "Open session" and a share link start a fresh run, and "Save GIF" plays
 // the session in a run of its own that shows nothing.
@@ -12,7 +13,7 @@
 import createArmsim from './armsim.js';
 import { keyCodes } from './tables.js';
 
-// The files of a run, on its in-memory file system.
+// The files of a run, in its memory.
 const sessionFile = '/session.keys';
 const playFile = '/play.keys';
 const gifFile = '/session.gif';
@@ -96,7 +97,7 @@ export class Program {
   run({ play = null, speed = 1, thenKeyboard = false, recordGif = false } = {}) {
     const settings = recordGif ? { ARMSIM_RECORD: gifFile } : { ARMSIM_RECORD_KEYS: sessionFile };
     if (play) {
-      this.#module.FS.writeFile(playFile, play);
+      this.#writeFile(playFile, play);
       Object.assign(settings, { ARMSIM_PLAY: playFile, ARMSIM_PLAY_SPEED: String(speed) });
       if (thenKeyboard) settings.ARMSIM_PLAY_THEN = 'keyboard';
     }
@@ -125,7 +126,7 @@ export class Program {
 
   // The session file so far, whole.
   session() {
-    return this.#module.FS.readFile(sessionFile);
+    return this.#readFile(sessionFile);
   }
 
   // The session so far as a share link holds it, as text: its keys without
@@ -172,7 +173,25 @@ export class Program {
 
   // The GIF that a run with `recordGif` wrote.
   gif() {
-    return this.#module.FS.readFile(gifFile);
+    return this.#readFile(gifFile);
+  }
+
+  // The run's file at `path`, whole, as a copy.
+  #readFile(path) {
+    const name = encoder.encode(`${path}\0`);
+    return this.#withBytes(name, (at) => {
+      const size = this.#module._armsim_file_size(at);
+      if (size < 0) throw new Error(`${path} cannot be read (error ${-size})`);
+      const bytes = this.#module._armsim_file_bytes(at);
+      return this.#module.HEAPU8.slice(bytes, bytes + size);
+    });
+  }
+
+  #writeFile(path, bytes) {
+    this.#withBytes(encoder.encode(`${path}\0`), (name) => this.#withBytes(bytes, (at) => {
+      const error = this.#module._armsim_file_write(name, at, bytes.length);
+      if (error !== 0) throw new Error(`${path} cannot be written (error ${error})`);
+    }));
   }
 
   // Fills the program's uint16 entries at `entries` (a byte address).

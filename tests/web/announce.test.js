@@ -79,6 +79,19 @@ describe('the announcements', () => {
       said: [[0, 'joint 3 at -88 degrees.'], [announceIntervalMs, 'armsim has ended.']],
     },
     {
+      what: 'events and the facts between them, within the interval, in the order they came: the end, then a fresh start',
+      steps: [
+        ['facts', pose(3, -90)], ['facts', pose(3, -88)], ['event', 'armsim has ended.'],
+        ['facts', pose(3, -90)], ['event', 'armsim has started afresh.'], ['wait', 1000],
+      ],
+      said: [[0, 'joint 3 at -88 degrees.'], [announceIntervalMs, 'armsim has ended. joint 3 at -90 degrees. armsim has started afresh.']],
+    },
+    {
+      what: 'an event, then facts that changed after it',
+      steps: [['facts', pose(3, -90)], ['facts', pose(3, -88)], ['event', 'Playing today.keys.'], ['facts', pose(2, -88)], ['wait', 1000]],
+      said: [[0, 'joint 3 at -88 degrees.'], [announceIntervalMs, 'Playing today.keys. joint 2 selected.']],
+    },
+    {
       what: 'an event alone, before any facts',
       steps: [['event', 'The picture is saved as armsim.png.']],
       said: [[0, 'The picture is saved as armsim.png.']],

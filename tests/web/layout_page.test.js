@@ -3,7 +3,8 @@
 // window, every target of a touch screen is at least 48 x 48 CSS pixels
 // (the bar's buttons under Menu too), and a notice of two lines or more
 // leaves the picture as it was; once armsim has ended, Start again is in
-// sight without Menu.
+// sight without Menu; the link's field, where the clipboard is refused, is
+// in the window too.
 
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';

@@ -17,8 +17,9 @@
 //
 // It cannot show anything while the program is busy: the browser paints the
 // canvas only once the program waits for a key, which it does after every
-// frame. The page takes the session file and the GIF from the in-memory
-// file system (canvas_sessions.cpp and web/program.js).
+// frame. The page takes the session file and the GIF from the program's
+// files in memory (platform/os/files_web.h, canvas_sessions.cpp and
+// web/program.js).
 
 #include <emscripten.h>
 
