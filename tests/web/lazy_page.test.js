@@ -1,7 +1,8 @@
 // What the page fetches only when it is needed: the touch controls
 // (touch.js, repeat.js, key_names.js, touch.css) on a touch screen or at the
 // first touch, the gamepads (gamepad.js, repeat.js) once a pad is shown, the
-// embedding (embed.js) in a frame (?embed). Where the first frame needs
+// embedding (embed.js) in a frame (?embed), the layout of a narrow or short
+// window (phone.css) in one. Where the first frame needs
 // them they come with it, fetched at once by index.html beside the program,
 // not after page.js has been read; elsewhere the first frame goes without
 // them, and offline they come from the service worker's cache.
@@ -13,7 +14,7 @@ import { Fingers, open, useSite, waitForFirstFrame } from './support/page.js';
 
 const site = useSite();
 
-const later = ['touch.js', 'touch.css', 'repeat.js', 'key_names.js', 'gamepad.js', 'embed.js'];
+const later = ['touch.js', 'touch.css', 'repeat.js', 'key_names.js', 'gamepad.js', 'embed.js', 'phone.css'];
 
 // At the first frame on #screen: which of `later` had been fetched, which
 // the head had preload links for; and as that frame was painted (read in
@@ -26,7 +27,7 @@ function watchFirstFrame(names) {
     const named = (urls) => [...new Set(urls.map((url) => new URL(url).pathname.split('/').pop()))]
       .filter((name) => names.includes(name)).sort();
     const fetched = named(performance.getEntriesByType('resource').map((entry) => entry.name));
-    const preloaded = named([...document.head.querySelectorAll('link[rel=modulepreload], link[rel=preload]')]
+    const preloaded = named([...document.head.querySelectorAll('link[rel=modulepreload], link[rel=preload], link[rel=stylesheet]')]
       .filter((link) => !link.media || matchMedia(link.media).matches).map((link) => link.href));
     requestAnimationFrame(() => requestAnimationFrame(() => {
       const { x, y, width, height } = document.getElementById('picture').getBoundingClientRect();
@@ -55,13 +56,13 @@ const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile:
 
 describe('before the first frame', () => {
   // Each visit, and what it has fetched by its first frame, each at once
-  // (a preload link of the head that applies), not once page.js had been
-  // read.
+  // (a link of the head that applies), not once page.js had been read.
   const visits = [
     ['a desktop without touch', desktop, '', []],
-    ['a phone', phone, '', ['key_names.js', 'repeat.js', 'touch.css', 'touch.js']],
+    ['a phone', phone, '', ['key_names.js', 'phone.css', 'repeat.js', 'touch.css', 'touch.js']],
     ['a desktop, in a frame', desktop, '?embed', ['embed.js']],
-    ['a phone, in a frame', phone, '?embed', ['embed.js', 'key_names.js', 'repeat.js', 'touch.css', 'touch.js']],
+    ['a phone, in a frame', phone, '?embed', ['embed.js', 'key_names.js', 'phone.css', 'repeat.js', 'touch.css', 'touch.js']],
+    ['a small window without touch', { viewport: { width: 700, height: 600 } }, '', ['phone.css']],
   ];
   for (const [what, options, query, expected] of visits) {
     test(`${what}: ${expected.join(', ') || 'none of them'}`, async () => {
@@ -86,6 +87,10 @@ describe('before the first frame', () => {
 
 describe('on first use', () => {
   const uses = [
+    ['a window made narrow', ['phone.css'], async (page) => {
+      await page.setViewportSize({ width: 600, height: 800 });
+      await page.waitForFunction(() => document.getElementById('menu-toggle').checkVisibility());
+    }],
     ['a first touch', ['key_names.js', 'repeat.js', 'touch.css', 'touch.js'], async (page) => {
       const fingers = await Fingers.on(page);
       await fingers.down(1, { x: 640, y: 300 });

@@ -196,6 +196,27 @@ describe('the help', () => {
   }
 });
 
+// Read in the page's place, the notices would end the session: going back
+// starts a fresh one.
+describe('the notices', () => {
+  for (const { name, link } of [{ name: 'from the bar', link: '#fonts a' }, { name: 'from the help', link: '#help a' }]) {
+    test(`${name}, open beside the page, whose session goes on`, async () => {
+      const { context, page, errors } = await open();
+      await page.keyboard.press('ArrowRight');
+      const before = await screenState(page);
+      if (link.startsWith('#help')) await page.click('#help-open');
+      const [notices] = await Promise.all([context.waitForEvent('page'), page.click(link)]);
+      await notices.waitForLoadState();
+      assert.match(notices.url(), /\/NOTICE\.txt$/);
+      assert.match(await notices.textContent('body'), /Hershey/);
+      assert.equal(page.url(), site.server.url);
+      assert.deepEqual(await screenState(page), before);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
 describe('the end', () => {
   test('Escape ends the program: the last picture stays, the page says how to start again, and Start again does', async () => {
     const { context, page, errors } = await open();
