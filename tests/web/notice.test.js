@@ -25,6 +25,6 @@ test('NOTICE.txt holds the fonts\' terms and acknowledgements word for word, and
   const notice = (await readFile(join(webDir, 'NOTICE.txt'), 'utf8')).replace(/\s+/g, ' ');
   for (const line of terms) assert.ok(notice.includes(line), `NOTICE.txt lacks: ${line}`);
   const page = await readFile(join(webDir, 'index.html'), 'utf8');
-  assert.match(page, /Hershey fonts, by Dr\. A\. V\. Hershey[^<]*James Hurt[^<]*<a href="NOTICE.txt">/);
-  assert.match(page, /<dialog[^]*<a href="NOTICE.txt">[^]*<\/dialog>/, 'the help links it too, for a window too short for the line');
+  assert.match(page, /Hershey fonts, by Dr\. A\. V\. Hershey[^<]*James Hurt[^<]*<a href="NOTICE.txt"[^>]*>/);
+  assert.match(page, /<dialog[^]*<a href="NOTICE.txt"[^>]*>[^]*<\/dialog>/, 'the help links it too, for a window too short for the line');
 });
