@@ -297,6 +297,43 @@ describe('the embedding\'s choices', () => {
     }
   });
 
+  // A frame lower than a phone held sideways: the controls were cut off at
+  // its bottom edge, and left the picture a fifth of the width.
+  test('on a touch screen, in a low frame, every control is in the frame, 48 x 48, and nothing over the picture', async () => {
+    const session = /const session = '([^']+)'/.exec(hostPage)[1];
+    for (const size of [{ width: 640, height: 480 }, { width: 400, height: 300 }, { width: 358, height: 268 }]) {
+      const { context, page, frame } = await framed(`then=keyboard${session}`, size);
+      try {
+        await page.touchscreen.tap(size.width / 2, size.height / 2);
+        const shown = await frame.evaluate(() => {
+          const box = (e) => { const r = e.getBoundingClientRect(); return { name: e.className || e.id, x: r.x, y: r.y, width: r.width, height: r.height }; };
+          const picture = document.getElementById('picture');
+          const p = picture.getBoundingClientRect();
+          const over = new Set();
+          for (let i = 0; i <= 10; i++) {
+            for (let j = 0; j <= 10; j++) {
+              const top = document.elementFromPoint(p.x + 1 + ((p.width - 2) * i) / 10, p.y + 1 + ((p.height - 2) * j) / 10);
+              if (top !== picture) over.add(top ? `${top.tagName} ${top.id} ${top.className}` : 'outside the frame');
+            }
+          }
+          return { picture: box(picture), controls: [...document.querySelectorAll('.pad button, #menu-toggle')].filter((e) => e.checkVisibility()).map(box), over: [...over] };
+        });
+        const name = `${size.width} x ${size.height}`;
+        for (const control of ['joint1', 'left', 'leave', 'clamp', 'right', 'menu-toggle']) {
+          assert.ok(shown.controls.some((c) => c.name.split(' ').includes(control)), `${name}: ${control} shown, of ${shown.controls.map((c) => c.name)}`);
+        }
+        for (const c of shown.controls) {
+          assert.ok(c.x >= 0 && c.y >= 0 && c.x + c.width <= size.width + 0.5 && c.y + c.height <= size.height + 0.5, `${name}: ${c.name} in the frame: ${JSON.stringify(c)}`);
+          assert.ok(c.width >= 48 && c.height >= 48, `${name}: ${c.name}: ${c.width} x ${c.height}`);
+        }
+        assert.deepEqual(shown.over, [], `${name}: nothing over the picture`);
+        assert.ok(shown.picture.width >= size.width * 0.4, `${name}: the picture ${shown.picture.width} wide`);
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
   test('a loop plays the session again once it has ended', async () => {
     const session = /const session = '([^']+)'/.exec(hostPage)[1];
     const { context, frame } = await framed(`pace=instant&then=end&loop${session}`);
