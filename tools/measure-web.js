@@ -47,7 +47,9 @@ const visits = 11;
 const taps = 100;
 // The files of each part of the page.
 const parts = {
-  'the touch controls': ['touch.js', 'repeat.js', 'touch.css'],
+  'the touch controls': ['touch.js', 'repeat.js', 'key_names.js', 'touch.css'],
+  'a phone\'s layout': ['phone.css'],
+  'the embedding': ['embed.js'],
   'the gamepads': ['gamepad.js'],
   'offline and installable': ['sw.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'],
   'the sessions\' runs and link': ['program.js', 'link.js'],
